@@ -7,13 +7,18 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
       norms(dm), operations(dm, operationEditor, norms, sharedWriter), workers(dm, workerEditor),
       typeEditor(dm), types(dm, typeEditor), positionEditor(dm, workers, operations, hoursDialog),
       groupEditor(dm), groups(dm, groupEditor), groupChooser(dm),
-      distribution(dm, workers, groupChooser) {
+      distribution(dm, workers, groupChooser), householdEntry(dm), household(dm, householdEntry),
+      timesheet(dm) {
     operationEditor.pickProduct = [this] { return products.pick(); };
     operationEditor.pickType = [this] { return types.pick(); };
+    householdEntry.pickWorker = [this] { return workers.pick(TForm5::Mode::Household); };
+    householdEntry.pickGroup = [this] { return groups.pick(); };
     // These open centred on the register, whichever screen opens them.
-    for (QDialog* owned : std::initializer_list<QDialog*>{&operations, &norms, &hoursDialog})
+    for (QDialog* owned : std::initializer_list<QDialog*>{&operations, &norms, &hoursDialog,
+                                                          &household, &householdEntry})
         owned->setParent(&reg, owned->windowFlags());
-    reg.attach({&workers, &products, &operations, &types, &groups, &positionEditor, &distribution});
+    reg.attach({&workers, &products, &operations, &types, &groups, &positionEditor, &distribution,
+                &household, &timesheet});
 }
 
 } // namespace sdelka

@@ -10,6 +10,8 @@
 #include "register/register_screen.h"
 #include "register/value_dialog.h"
 #include "spreadsheet/spreadsheet_writer.h"
+#include "timesheets/household_screens.h"
+#include "timesheets/month_timesheet_screen.h"
 
 namespace sdelka {
 
@@ -36,6 +38,9 @@ public:
     TForm26 groups;
     TForm134 groupChooser;
     TForm33 distribution;
+    TForm24 householdEntry;
+    TForm25 household;
+    TForm27 timesheet;
 };
 
 } // namespace sdelka

@@ -8,6 +8,8 @@
 #include "positions/ledger_statements.h"
 #include "positions/position_statements.h"
 #include "register/distribution_statements.h"
+#include "timesheets/month_timesheet.h"
+#include "timesheets/timesheet_statements.h"
 
 #include <QStringList>
 
@@ -15,12 +17,13 @@ namespace sdelka {
 
 std::vector<RegisteredStatement> allStatements() {
     // The assembled ones with the parts the program puts in: day 5 of a 31-day month.
-    QStringList otherDays, columns, arrays;
+    QStringList otherDays, columns, arrays, daySums;
     for (int d = 1; d <= 31; ++d) {
         if (d != 5)
             otherDays << QStringLiteral("d%1").arg(d);
         columns << QStringLiteral("d%1").arg(d);
         arrays << QStringLiteral(":a%1::int[]").arg(d);
+        daySums << QStringLiteral("sum(f.cnt) filter (where extract(day from f.d_date)=%1)").arg(d);
     }
     return {
         {"ReadVersion", sql::ReadVersion},
@@ -106,6 +109,24 @@ std::vector<RegisteredStatement> allStatements() {
         {"LedgerDay", sql::LedgerDay.arg(5).arg(otherDays.join(QLatin1Char(','))).arg(30)},
         {"LedgerInsertMonth", sql::LedgerInsertMonth.arg(columns.join(QStringLiteral(", ")),
                                                          arrays.join(QStringLiteral(", ")))},
+        {"HouseholdLedgerDay",
+         sql::HouseholdLedgerDay.arg(5).arg(otherDays.join(QLatin1Char(','))).arg(30)},
+        {"HouseholdLedgerDeleteMonth", sql::HouseholdLedgerDeleteMonth},
+        {"HouseholdLedgerInsertMonth",
+         sql::HouseholdLedgerInsertMonth.arg(columns.join(QStringLiteral(", ")),
+                                             daySums.join(QStringLiteral(", ")))},
+        {"Fatigue", sql::Fatigue},
+        {"TypeWork", sql::TypeWork},
+        {"InsertEntry", sql::InsertEntry},
+        {"UpdateEntry", sql::UpdateEntry},
+        {"DeleteEntry", sql::DeleteEntry},
+        {"EntryPlace", sql::EntryPlace},
+        {"AveragePiecework", sql::AveragePiecework},
+        {"Years", sql::Years},
+        {"MonthTotals", sql::MonthTotals},
+        {"H_Tabel0", timesheetStatement(TimesheetMode::Piecework)},
+        {"H_TabelKind", timesheetStatement(TimesheetMode::Household)},
+        {"H_Tabel_all", timesheetStatement(TimesheetMode::General)},
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/dataset.h"
+#include "spreadsheet/export_result.h"
 #include "widgets/data_grid.h"
 #include "widgets/search_box.h"
 
@@ -81,6 +82,9 @@ EditorButtons addEditorButtons(QDialog* editor, QBoxLayout* layout,
                                const std::function<void()>& save,
                                const QString& cancelText = QStringLiteral("Отмена"),
                                const char* cancelName = "Button2");
+
+// Shows what came of an export: its errors, then where the file is.
+void showExportResult(const ExportResult& result);
 
 // Checks a typed name: true when it fits its column; otherwise says so and answers false.
 bool nameFits(const QString& name, const QString& what);

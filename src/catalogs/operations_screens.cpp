@@ -506,10 +506,7 @@ void TForm4::exportToSpreadsheet() {
         QApplication::processEvents();
     });
     // The boxes come while the button still shows how far the export got.
-    for (const SpreadsheetMessage& error : result.errors)
-        showError(error.text, error.caption);
-    if (result.notice)
-        showInformation(result.notice->text, result.notice->caption);
+    showExportResult(result);
     if (!result.started)
         QApplication::restoreOverrideCursor();
     Button5->setText(QStringLiteral("Excel"));

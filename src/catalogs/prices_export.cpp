@@ -9,13 +9,9 @@ ExportResult exportPrices(TDataModule6& dm, SpreadsheetWriter& writer,
                           const ExportProgress& progress) {
     DataSet report(dm.ADO_DB, QStringLiteral("XLS_Rep"), sql::OperationsReport);
     report.open();
-    writer.setTitle(QStringLiteral("Цены"));
-    ExportResult result;
-    if (writer.OpenWorkbook(QString()) == -1) {
-        result.errors = writer.takeErrors();
+    ExportResult result = beginExport(writer, QStringLiteral("Цены"));
+    if (!result.started)
         return result;
-    }
-    result.started = true;
     const QStringList header = {QStringLiteral("Марка"), QStringLiteral("Операция"),
                                 QStringLiteral("Цена"), QStringLiteral("Вид")};
     for (int c = 0; c < header.size(); ++c)
@@ -35,11 +31,7 @@ ExportResult exportPrices(TDataModule6& dm, SpreadsheetWriter& writer,
         if (progress)
             progress(r + 1, total);
     }
-    writer.SetVisible(true);
-    result.errors = writer.takeErrors();
-    result.savedPath = writer.savedPath();
-    if (writer.savedOpened())
-        result.notice = writer.savedNotice();
+    finishExport(writer, result);
     return result;
 }
 

@@ -14,6 +14,11 @@ Price positionPrice(Price basePrice, bool dayOff, int shift) {
     return multiply<4>(basePrice, Fixed<1>::fromUnits(tenths));
 }
 
+Money householdPrice(Price basePrice, bool dayOff, bool night) {
+    const qint64 tenths = (dayOff ? 20 : 10) * (night ? 12 : 10) / 10;
+    return multiply<2>(basePrice, Fixed<1>::fromUnits(tenths));
+}
+
 Money helperRate(Price price, Quantity pieces, qint64 rejects, qint64 hours) {
     if (hours <= 0)
         return {};

@@ -11,6 +11,11 @@ namespace sdelka {
 // fifth in the third shift or by half in overtime; rounded once to four decimals.
 Price positionPrice(Price basePrice, bool dayOff, int shift);
 
+// The hourly price of a household-works or average-piecework entry: the kind's price, doubled
+// on a day off and raised by a fifth for night work (both: 2.4 times), rounded once to kopecks
+// as the entries keep it.
+Money householdPrice(Price basePrice, bool dayOff, bool night);
+
 // What a helper earns per hour: 70 per cent of what the position earns per hour of its own
 // ((pieces - rejects) * price / hours), rounded to kopecks. Zero when the position has no hours.
 Money helperRate(Price price, Quantity pieces, qint64 rejects, qint64 hours);

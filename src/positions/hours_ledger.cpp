@@ -42,17 +42,55 @@ void HoursLedger::lock(int workerId, int shift, const QDate& day) {
     dm_.execute(dm_.H_Tabel_ins, sql::LedgerLockRow, lockParams(workerId, shift, day));
 }
 
-void HoursLedger::writeDayLocked(int workerId, int shift, const QDate& day) {
-    closeLedgerLists();
+namespace {
+
+// A day rule's text: %1 the day's column, %2 the other day columns and %3 their count.
+QString dayRule(const QString& statement, const QDate& day) {
     QStringList otherDays;
     for (int d = 1; d <= 31; ++d) {
         if (d != day.day())
             otherDays << QStringLiteral("d%1").arg(d);
     }
-    dm_.execute(
-        dm_.H_Tabel_ins,
-        sql::LedgerDay.arg(day.day()).arg(otherDays.join(QLatin1Char(','))).arg(otherDays.size()),
-        rowParams(workerId, shift, day));
+    return statement.arg(day.day()).arg(otherDays.join(QLatin1Char(','))).arg(otherDays.size());
+}
+
+} // namespace
+
+void HoursLedger::writeDayLocked(int workerId, int shift, const QDate& day) {
+    closeLedgerLists();
+    dm_.execute(dm_.H_Tabel_ins, dayRule(sql::LedgerDay, day), rowParams(workerId, shift, day));
+}
+
+void HoursLedger::writeHouseholdDayLocked(const HouseholdKey& key, const QDate& day) {
+    QVariantMap params = rowParams(key.worker, 0, day);
+    params.insert(QStringLiteral("i_type"), key.kind);
+    params.insert(QStringLiteral("i_night"), key.night);
+    params.insert(QStringLiteral("id_nom"), key.group);
+    dm_.execute(dm_.H_Tabel_ins, dayRule(sql::HouseholdLedgerDay, day), params);
+}
+
+void HoursLedger::rebuildHouseholdMonth(int month, int year, const Progress& progress) {
+    const MonthRange range = monthRange(month, year);
+    QStringList columns, sums;
+    for (int d = 1; d <= range.days(); ++d) {
+        columns << QStringLiteral("d%1").arg(d);
+        sums << QStringLiteral("sum(f.cnt) filter (where extract(day from f.d_date)=%1)").arg(d);
+    }
+    const QVariantMap params{{QStringLiteral("month"), month}, {QStringLiteral("year"), year}};
+    Transaction tx(dm_.ADO_DB);
+    dm_.execute(dm_.H_Tabel_ins, sql::LedgerLockMonth,
+                {{QStringLiteral("month_key"), monthKey(month, year)}});
+    dm_.execute(dm_.DelSmena, sql::HouseholdLedgerDeleteMonth, params);
+    QVariantMap insertParams = params;
+    insertParams.insert(QStringLiteral("first"), range.first);
+    insertParams.insert(QStringLiteral("next"), range.next);
+    dm_.execute(dm_.H_Tabel_ins,
+                sql::HouseholdLedgerInsertMonth.arg(columns.join(QStringLiteral(", ")),
+                                                    sums.join(QStringLiteral(", "))),
+                insertParams);
+    tx.commit();
+    if (progress)
+        progress(range.days(), range.days());
 }
 
 void HoursLedger::updateDay(int workerId, int shift, const QDate& day) {

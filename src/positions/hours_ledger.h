@@ -10,9 +10,20 @@
 
 namespace sdelka {
 
-// Keeps the piecework rows of the hours ledger in step with the positions: one row per
-// worker, shift and month, each day's cell the sum of that day's hours of the worker's
-// positions in that shift.
+// The keys of a household row of the ledger: a worker's household works or average piecework
+// (the kind) of one day/night kind and nomenclature group.
+struct HouseholdKey {
+    int worker = 0;
+    int kind = 0;
+    int night = 0;
+    int group = 0;
+    friend auto operator<=>(const HouseholdKey&, const HouseholdKey&) = default;
+};
+
+// Keeps the hours ledger in step with what it sums. Piecework rows: one per worker, shift and
+// month, each day's cell the sum of that day's hours of the worker's positions in that shift.
+// Household rows (shift 0): one per worker, kind, day/night kind, group and month, each day's
+// cell the summed hours of that day's entries with those keys.
 class HoursLedger {
 public:
     explicit HoursLedger(TDataModule6& dm) : dm_(dm) {}
@@ -34,6 +45,15 @@ public:
 
     // Takes the lock of one row (several rows: lock them in a fixed order).
     void lock(int workerId, int shift, const QDate& day);
+
+    // Household rows. The lock covers all household rows of the worker's month; the day rule
+    // writes the day of one key, emptying it when no entry is left and removing a row left
+    // without any day.
+    void lockHousehold(int workerId, const QDate& day) { lock(workerId, 0, day); }
+    void writeHouseholdDayLocked(const HouseholdKey& key, const QDate& day);
+    // Rebuilds every household row of the month from the entries in one transaction; the
+    // piecework rows are left as they are.
+    void rebuildHouseholdMonth(int month, int year, const Progress& progress = {});
 
 private:
     void closeLedgerLists();

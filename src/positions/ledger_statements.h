@@ -43,4 +43,34 @@ inline const QString LedgerInsertMonth = QStringLiteral(
     "insert into accounts_dep.h_tabel(smena, w_id, month, year, %1) "
     "select s, w, :month, :year, %1 from unnest(:smena::int[], :w_id::int[], %2) as t(s, w, %1)");
 
+// The household day rule, in one statement once the worker's household lock is held: the day's
+// cell of the row of one worker, kind, day/night kind and group holds the summed hours of that
+// day's entries with those keys; a day without entries is emptied, and a row left without any
+// day (%2, %3 of them) is removed.
+inline const QString HouseholdLedgerDay = QStringLiteral(
+    "with h as (select count(*) as n, coalesce(sum(cnt), 0) as tim from accounts_dep.fatigue "
+    "where id_p=:w_id and id_o=:i_type and i_night=:i_night and id_nom=:id_nom and "
+    "d_date=:day), "
+    "del as (delete from accounts_dep.h_tabel where smena=0 and w_id=:w_id and i_type=:i_type "
+    "and i_night=:i_night and id_nom=:id_nom and month=:month and year=:year and "
+    "(select n from h)=0 and num_nulls(%2)=%3 returning id), "
+    "upd as (update accounts_dep.h_tabel set d%1=case when (select n from h)>0 then "
+    "(select tim from h) end where smena=0 and w_id=:w_id and i_type=:i_type and "
+    "i_night=:i_night and id_nom=:id_nom and month=:month and year=:year and not exists "
+    "(select 1 from del) returning id) "
+    "insert into accounts_dep.h_tabel(i_type, w_id, i_night, month, year, id_nom, d%1) "
+    "select :i_type, :w_id, :i_night, :month, :year, :id_nom, tim from h where n>0 and not "
+    "exists (select 1 from upd)");
+
+inline const QString HouseholdLedgerDeleteMonth = QStringLiteral(
+    "delete from accounts_dep.h_tabel where smena=0 and month=:month and year=:year");
+
+// The household rows of a month rebuilt from the entries at once: one row per worker, kind,
+// day/night kind and group with entries in the month, each day's cell the day's summed hours;
+// %1 lists the day columns d1..dN and %2 their sums.
+inline const QString HouseholdLedgerInsertMonth = QStringLiteral(
+    "insert into accounts_dep.h_tabel(i_type, w_id, i_night, month, year, id_nom, %1) "
+    "select f.id_o, f.id_p, f.i_night, :month, :year, f.id_nom, %2 from accounts_dep.fatigue f "
+    "where f.d_date>=:first and f.d_date<:next group by f.id_p, f.id_o, f.i_night, f.id_nom");
+
 } // namespace sdelka::sql

@@ -7,6 +7,7 @@
 #include "positions/position_statements.h"
 #include "positions/position_store.h"
 #include "register/value_dialog.h"
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QGridLayout>
@@ -19,11 +20,6 @@ namespace sdelka {
 namespace {
 
 const QString DateText = QStringLiteral("dd.MM.yyyy");
-
-template <typename T> T* named(T* object, const char* name) {
-    object->setObjectName(QString::fromLatin1(name));
-    return object;
-}
 
 QPushButton* button(const QString& text, const char* name) {
     auto* b = named(new QPushButton(text), name);

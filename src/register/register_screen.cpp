@@ -12,6 +12,9 @@
 #include "positions/position_store.h"
 #include "register/distribution_screens.h"
 #include "register/position_editor.h"
+#include "timesheets/household_screens.h"
+#include "timesheets/month_timesheet_screen.h"
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QApplication>
@@ -25,11 +28,6 @@
 namespace sdelka {
 
 namespace {
-
-template <typename T> T* named(T* object, const char* name) {
-    object->setObjectName(QString::fromLatin1(name));
-    return object;
-}
 
 QAction* item(QMenu* menu, const QString& text, const char* name, QObject* owner) {
     auto* action = new QAction(text, owner);
@@ -111,10 +109,7 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     RadioButton4 = named(new QRadioButton(QStringLiteral("Переработка")), "RadioButton4");
     RadioButton1->setChecked(true);
     CBox1 = named(new QCheckBox(QStringLiteral("Выходной")), "CBox1");
-    DateT = named(new QDateEdit(QDate::currentDate()), "DateT");
-    DateT->setCalendarPopup(true);
-    DateT->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    DateT->setMinimumWidth(120);
+    DateT = dayPicker("DateT");
 
     auto* top = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{RadioButton1, RadioButton2, RadioButton3,
@@ -215,19 +210,6 @@ template <typename F> void busy(F action) {
     QApplication::restoreOverrideCursor();
 }
 
-void paint(QWidget* w, std::optional<QColor> colour, bool bold) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Button,
-                 colour.value_or(QApplication::palette().color(QPalette::Button)));
-    pal.setColor(QPalette::Window,
-                 colour.value_or(QApplication::palette().color(QPalette::Window)));
-    w->setPalette(pal);
-    w->setAutoFillBackground(colour.has_value());
-    QFont f = w->font();
-    f.setBold(bold);
-    w->setFont(f);
-}
-
 } // namespace
 
 QRadioButton* TForm1::shiftButton(int shift) const {
@@ -278,14 +260,13 @@ void TForm1::chooseShift(int shift) {
 void TForm1::paintShiftButtons() {
     for (int shift = 1; shift <= 4; ++shift) {
         const bool chosen = shift == CurrentShift;
-        paint(shiftButton(shift), chosen ? std::optional<QColor>(QColor(0, 128, 0)) : std::nullopt,
-              chosen);
+        paintControl(shiftButton(shift),
+                     chosen ? std::optional<QColor>(QColor(0, 128, 0)) : std::nullopt, chosen);
     }
 }
 
 void TForm1::paintDayOff() {
-    const bool on = CBox1->isChecked();
-    paint(CBox1, on ? std::optional<QColor>(QColor(255, 0, 0)) : std::nullopt, on);
+    sdelka::paintDayOff(CBox1, CBox1->isChecked());
 }
 
 void TForm1::refresh() {
@@ -356,6 +337,27 @@ void TForm1::attach(const RegisterScreens& screens) {
                 guarded([this] { distribute(DistributionKind::Painting); }));
         connect(Button7, &QPushButton::clicked, this,
                 guarded([this] { distribute(DistributionKind::Brigade); }));
+    }
+    attachMonthEnd();
+}
+
+void TForm1::attachMonthEnd() {
+    if (screens_.household) {
+        Button5->setEnabled(true);
+        connect(Button5, &QPushButton::clicked, this, guarded([this] {
+                    openScreen([this] { screens_.household->open(DateT->date()); });
+                }));
+    }
+    if (screens_.timesheet) {
+        for (auto [item, mode] : {std::pair{N9, TimesheetMode::Piecework},
+                                  {N20, TimesheetMode::Household},
+                                  {N18, TimesheetMode::AveragePiecework},
+                                  {N17, TimesheetMode::General}}) {
+            item->setEnabled(true);
+            connect(item, &QAction::triggered, this, guarded([this, mode] {
+                        openScreen([this, mode] { screens_.timesheet->open(mode); });
+                    }));
+        }
     }
 }
 

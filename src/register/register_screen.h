@@ -21,7 +21,9 @@ class TForm4;
 class TForm5;
 class TForm8;
 class TForm11;
+class TForm25;
 class TForm26;
+class TForm27;
 class TForm33;
 enum class DistributionKind;
 
@@ -34,6 +36,8 @@ struct RegisterScreens {
     TForm26* groups = nullptr;
     TForm11* positions = nullptr;
     TForm33* distribution = nullptr;
+    TForm25* household = nullptr;
+    TForm27* timesheet = nullptr;
 };
 
 // The shift register: the positions of one day and shift, and the place every other screen is
@@ -130,6 +134,8 @@ protected:
 private:
     // Shows a screen through its own opener, then becomes active again.
     void openScreen(const std::function<void()>& show);
+    // The household works and the month timesheets.
+    void attachMonthEnd();
     void reloadLists();
     void paintShiftButtons();
     void paintDayOff();

@@ -130,6 +130,8 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
             return f;
         }
         return {};
+    case Qt::ForegroundRole:
+        return col.titleColour ? QVariant(*col.titleColour) : QVariant();
     default:
         return {};
     }

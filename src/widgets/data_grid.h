@@ -22,6 +22,7 @@ struct GridColumn {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool boldTitle = true;
     bool hidden = false;
+    std::optional<QColor> titleColour = {};
 };
 
 struct CellStyle {

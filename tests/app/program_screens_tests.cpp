@@ -17,10 +17,11 @@ TEST_F(ProgramScreensTest, EveryBuiltScreenOpensFromTheRegisterWhichThenShowsTod
     dm_->Smena1.first();
 
     const std::pair<QObject*, const char*> openers[] = {
-        {reg.N1, "TForm5"},       {reg.N3, "TForm3"},    {reg.N4, "TForm4"},
-        {reg.N6, "TForm8"},       {reg.N8, "TForm26"},   {reg.Button1, "TForm11"},
-        {reg.Button2, "TForm11"}, {reg.Copy, "TForm11"}, {reg.Button6, "TForm33"},
-        {reg.Button7, "TForm33"},
+        {reg.N1, "TForm5"},       {reg.N3, "TForm3"},       {reg.N4, "TForm4"},
+        {reg.N6, "TForm8"},       {reg.N8, "TForm26"},      {reg.Button1, "TForm11"},
+        {reg.Button2, "TForm11"}, {reg.Copy, "TForm11"},    {reg.Button6, "TForm33"},
+        {reg.Button7, "TForm33"}, {reg.Button5, "TForm25"}, {reg.N9, "TForm27"},
+        {reg.N20, "TForm27"},     {reg.N18, "TForm27"},     {reg.N17, "TForm27"},
     };
     for (const auto& [opener, screen] : openers) {
         QString opened;
@@ -38,8 +39,9 @@ TEST_F(ProgramScreensTest, EveryBuiltScreenOpensFromTheRegisterWhichThenShowsTod
             button->click();
         }
         EXPECT_EQ(opened, screen);
-        if (opener == reg.Copy) // a copy left unsaved leaves the editor in no mode
+        if (opener == reg.Copy) { // a copy left unsaved leaves the editor in no mode
             EXPECT_EQ(screens.positionEditor.Tag, TForm11::Mode::None);
+        }
         EXPECT_EQ(reg.DateT->date(), QDate::currentDate()) << screen;
         EXPECT_TRUE(dm_->Smena1.isOpen()) << screen;
     }
@@ -59,7 +61,6 @@ TEST_F(ProgramScreensTest, EveryBuiltScreenOpensFromTheRegisterWhichThenShowsTod
     for (QDialog* d : std::initializer_list<QDialog*>{&screens.operations, &screens.norms})
         EXPECT_EQ(d->minimumSize(), d->maximumSize()) << d->objectName().toStdString();
     // Screens still to come keep their controls visible and disabled.
-    EXPECT_FALSE(reg.Button5->isEnabled());
-    EXPECT_FALSE(reg.N9->isEnabled());
-    EXPECT_FALSE(reg.N10->isEnabled());
+    for (QAction* later : {reg.N13, reg.N22, reg.N19, reg.N23, reg.N10})
+        EXPECT_FALSE(later->isEnabled()) << later->objectName().toStdString();
 }

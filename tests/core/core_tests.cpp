@@ -92,6 +92,22 @@ TEST(PositionRules, PriceAndHelperRate) {
                   c.expected)
             << c.base << " " << c.dayOff << " " << c.shift;
 
+    struct HourlyCase {
+        const char* base;
+        bool dayOff, night;
+        const char* expected;
+    };
+    const HourlyCase hourly[] = {
+        {"100", true, true, "240.00"},    {"105", false, true, "126.00"},
+        {"107", false, true, "128.40"},   {"107", true, false, "214.00"},
+        {"120", false, false, "120.00"},  {"0.0125", false, true, "0.02"},
+        {"0.0375", false, false, "0.04"}, {"0.0125", false, false, "0.01"},
+    };
+    for (const HourlyCase& c : hourly)
+        EXPECT_EQ(householdPrice(*Price::parse(QString(c.base)), c.dayOff, c.night).toDatabase(),
+                  c.expected)
+            << c.base << " " << c.dayOff << " " << c.night;
+
     struct RateCase {
         const char* price;
         const char* pieces;

@@ -1,0 +1,318 @@
+#include "timesheets/household_screens.h"
+
+#include "core/calendar.h"
+#include "core/position_rules.h"
+#include "data/reserved_ids.h"
+#include "timesheets/timesheet_statements.h"
+#include "widgets/controls.h"
+#include "widgets/messages.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace sdelka {
+
+namespace {
+
+QPushButton* button(const QString& text, const char* name) {
+    auto* b = named(new QPushButton(text), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* readOnly(const char* name, int width) {
+    auto* edit = named(new QLineEdit, name);
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    edit->setFixedWidth(width);
+    return edit;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The entry dialog
+
+TForm24::TForm24(TDataModule6& dm, QWidget* parent)
+    : QDialog(parent), type_work(dm.ADO_DB, QStringLiteral("type_work"), sql::TypeWork), dm_(dm) {
+    setObjectName(QStringLiteral("TForm24"));
+    setWindowTitle(QStringLiteral("Хоз. работы/среднесдельная (24)"));
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    type_work.setParam(QStringLiteral("cnt"), 0);
+
+    Edit1 = readOnly("Edit1", 320);
+    Button3 = button(QStringLiteral("..."), "Button3");
+    Edit2 = readOnly("Edit2", 320);
+    Button4 = button(QStringLiteral("..."), "Button4");
+    for (QPushButton* b : {Button3, Button4})
+        b->setFixedWidth(30);
+    cb_type_work = named(new QComboBox, "cb_type_work");
+    cb_type_work->setMinimumWidth(160);
+    Edit6 = named(new DigitEdit(limits::Hours), "Edit6");
+    Edit6->setFixedWidth(50);
+    DBEdit1 = readOnly("DBEdit1", 70);
+    DBEdit2 = readOnly("DBEdit2", 80);
+    CBox1 = named(new QCheckBox(QStringLiteral("Ночные")), "CBox1");
+    Button1 = named(new QPushButton(QStringLiteral("Записать")), "Button1");
+    Button1->setDefault(true);
+    Button6 = button(QStringLiteral("Выход"), "Button6");
+
+    auto* frame = new QGroupBox(QStringLiteral("Закрыто мастером"));
+    auto* fields = new QVBoxLayout(frame);
+    auto row = [fields](std::initializer_list<QWidget*> widgets) {
+        auto* line = new QHBoxLayout;
+        for (QWidget* w : widgets)
+            line->addWidget(w);
+        line->addStretch();
+        fields->addLayout(line);
+    };
+    row({new QLabel(QStringLiteral("ФИО")), Edit1, Button3});
+    row({new QLabel(QStringLiteral("Номенклатура")), Edit2, Button4});
+    row({cb_type_work, Edit6, new QLabel(QStringLiteral("ч.    Цена")), DBEdit1,
+         new QLabel(QStringLiteral("р.    Сумма")), DBEdit2});
+    row({CBox1});
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button6);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frame);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(Button3, &QPushButton::clicked, this, guarded([this] { chooseWorker(); }));
+    connect(Button4, &QPushButton::clicked, this, guarded([this] { chooseGroup(); }));
+    connect(Button1, &QPushButton::clicked, this, guarded([this] { save(); }));
+    connect(Button6, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cb_type_work, &QComboBox::currentIndexChanged, this, [this] { showPrice(); });
+    connect(Edit6, &QLineEdit::textChanged, this, [this] { showPrice(); });
+}
+
+bool TForm24::addEntry(const EntryDay& day) {
+    Tag = Mode::Add;
+    day_ = day;
+    entryId_ = 0;
+    Edit1->clear();
+    Edit2->clear();
+    Edit6->setText(QStringLiteral("0"));
+    CBox1->setChecked(false);
+    CBox1->setEnabled(true);
+    PersonId = 0;
+    NomId = 0;
+    return run(reserved::HouseholdWorks);
+}
+
+bool TForm24::changeEntry(const EntryDay& day, const DataSet& list) {
+    Tag = Mode::Change;
+    day_ = day;
+    entryId_ = list.field(QStringLiteral("id")).toInt();
+    Edit1->setText(list.field(QStringLiteral("fio")).toString().trimmed());
+    Edit2->setText(list.field(QStringLiteral("s_caption")).toString().trimmed());
+    Edit6->setText(list.field(QStringLiteral("cnt")).toString());
+    NomId = list.field(QStringLiteral("id_nom")).toInt();
+    PersonId = list.field(QStringLiteral("id_p")).toInt();
+    // The night kind of an entry is not changed.
+    CBox1->setChecked(list.field(QStringLiteral("i_night")).toInt() != 0);
+    CBox1->setEnabled(false);
+    return run(list.field(QStringLiteral("id_o")).toInt());
+}
+
+bool TForm24::run(int kind) {
+    type_work.open();
+    {
+        const QSignalBlocker quiet(cb_type_work);
+        cb_type_work->clear();
+        for (int r = 0; r < type_work.recordCount(); ++r)
+            cb_type_work->addItem(type_work.value(r, QStringLiteral("vid")).toString(),
+                                  type_work.value(r, QStringLiteral("id")));
+        cb_type_work->setCurrentIndex(cb_type_work->findData(kind));
+    }
+    showPrice();
+    const bool written = exec() == QDialog::Accepted;
+    type_work.close();
+    return written;
+}
+
+std::optional<Price> TForm24::basePrice() {
+    if (!type_work.isOpen() || !type_work.locate(QStringLiteral("id"), cb_type_work->currentData()))
+        return std::nullopt;
+    const QVariant price = type_work.field(QStringLiteral("price"));
+    if (price.isNull())
+        return std::nullopt;
+    return decimalOf<4>(price);
+}
+
+void TForm24::showPrice() {
+    const std::optional<Price> price = basePrice();
+    DBEdit1->setText(price ? DataSetModel::displayText(type_work, QStringLiteral("price"))
+                           : QString());
+    DBEdit2->setText(
+        price ? multiply<2>(*price, Fixed<0>::fromInt(Edit6->number())).toString(QLocale())
+              : QString());
+}
+
+void TForm24::chooseWorker() {
+    if (!pickWorker)
+        return;
+    if (const auto worker = pickWorker()) {
+        Edit1->setText(worker->name.trimmed());
+        PersonId = worker->id;
+    }
+}
+
+void TForm24::chooseGroup() {
+    if (!pickGroup)
+        return;
+    if (const auto group = pickGroup()) {
+        Edit2->setText(group->name);
+        NomId = group->id;
+    }
+}
+
+void TForm24::save() {
+    if (PersonId == 0 || NomId == 0) {
+        showError(QStringLiteral("Все поля должны быть заполнены!"));
+        return;
+    }
+    if (Edit6->number() < 1) {
+        showError(QStringLiteral("Нужно завести количество!"));
+        return;
+    }
+    const std::optional<Price> base = basePrice();
+    if (!base) {
+        showError(QStringLiteral("У этой работы нет цены: её нужно завести в нормах."));
+        return;
+    }
+    const bool night = CBox1->isChecked();
+    const HouseholdEntry entry{
+        {PersonId, cb_type_work->currentData().toInt(), night ? 1 : 0, NomId},
+        day_.day,
+        int(Edit6->number()),
+        householdPrice(*base, day_.dayOff, night),
+        day_.dayOff};
+    HouseholdStore store(dm_);
+    if (Tag == Mode::Add)
+        store.insert(entry);
+    else
+        store.update(entryId_, entry);
+    accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The day list
+
+TForm25::TForm25(TDataModule6& dm, TForm24& entry, QWidget* parent)
+    : QDialog(parent), fatigue(dm.ADO_DB, QStringLiteral("fatigue"), sql::Fatigue), dm_(dm),
+      entry_(entry) {
+    setObjectName(QStringLiteral("TForm25"));
+    setWindowTitle(QStringLiteral("Хоз. работы (25)"));
+    DBGrid1 = named(new DataGrid(this), "DBGrid1");
+    const Qt::Alignment centre = Qt::AlignCenter;
+    DBGrid1->setColumns({
+        {QStringLiteral("ФИО"), QStringLiteral("fio"), 300},
+        {QStringLiteral("Номенклатура"), QStringLiteral("s_caption"), 267},
+        {QStringLiteral("Работа"), QStringLiteral("vid"), 156},
+        {QStringLiteral("Цена"), QStringLiteral("price"), 80},
+        {QStringLiteral("Кол-во"), QStringLiteral("cnt")},
+        {QStringLiteral("Итого"), QStringLiteral("summ"), 80},
+        {QStringLiteral("Вых."), QStringLiteral("s_holiday"), 33, centre},
+        {QStringLiteral("Ноч."), QStringLiteral("s_night"), 33, centre},
+    });
+    DBGrid1->setDataSet(&fatigue);
+    DBGrid1->setMinimumSize(1040, 420);
+
+    Button5 = button(QStringLiteral("Добавить"), "Button5");
+    Button6 = button(QStringLiteral("Изменить"), "Button6");
+    Button7 = button(QStringLiteral("Удалить"), "Button7");
+    Button1 = button(QStringLiteral("Расчитать ср.сд."), "Button1");
+    DTPcker1 = dayPicker("DTPcker1");
+    CBox1 = named(new QCheckBox(QStringLiteral("Выходной")), "CBox1");
+    Button8 = button(QStringLiteral("Выход"), "Button8");
+    auto* bar = new QHBoxLayout;
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Button5, Button6, Button7, Button1, DTPcker1, CBox1})
+        bar->addWidget(w);
+    bar->addStretch();
+    bar->addWidget(Button8);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(DBGrid1);
+    layout->addLayout(bar);
+
+    connect(Button5, &QPushButton::clicked, this, guarded([this] { add(); }));
+    connect(Button6, &QPushButton::clicked, this, guarded([this] { change(); }));
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, guarded([this] { change(); }));
+    connect(Button7, &QPushButton::clicked, this, guarded([this] { remove(); }));
+    connect(Button1, &QPushButton::clicked, this, guarded([this] { recomputeAveragePrices(); }));
+    connect(Button8, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DTPcker1, &QDateEdit::dateChanged, this, guarded([this] {
+                if (!settingDate_)
+                    chooseDate();
+            }));
+    connect(CBox1, &QCheckBox::toggled, this, [this](bool on) { paintDayOff(CBox1, on); });
+}
+
+void TForm25::open(const QDate& day) {
+    settingDate_ = true;
+    DTPcker1->setDate(day);
+    settingDate_ = false;
+    exec();
+    fatigue.close();
+}
+
+void TForm25::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    guarded([this] { reload(); })();
+    DBGrid1->setFocus();
+}
+
+void TForm25::reload() {
+    fatigue.close();
+    fatigue.setParam(QStringLiteral("d_date"), DTPcker1->date());
+    fatigue.open();
+}
+
+void TForm25::reloadAt(int row) {
+    reload();
+    if (!fatigue.isEmpty() && row > 0)
+        fatigue.setRecNo(std::min(row, fatigue.recordCount()));
+}
+
+void TForm25::chooseDate() {
+    CBox1->setChecked(isWeekend(DTPcker1->date()));
+    reload();
+}
+
+void TForm25::add() {
+    const int row = fatigue.recNo();
+    if (entry_.addEntry(entryDay()))
+        reloadAt(row);
+}
+
+void TForm25::change() {
+    if (fatigue.isEmpty())
+        return;
+    const int row = fatigue.recNo();
+    if (entry_.changeEntry(entryDay(), fatigue))
+        reloadAt(row);
+}
+
+void TForm25::remove() {
+    if (fatigue.isEmpty())
+        return;
+    if (!askYesNo(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление")))
+        return;
+    const int row = fatigue.recNo();
+    HouseholdStore(dm_).remove(fatigue.field(QStringLiteral("id")).toInt());
+    reloadAt(row);
+}
+
+void TForm25::recomputeAveragePrices() {
+    const QDate day = DTPcker1->date();
+    const int row = fatigue.recNo();
+    HouseholdStore(dm_).recomputeAveragePrices(day.month(), day.year());
+    reloadAt(row);
+}
+
+} // namespace sdelka

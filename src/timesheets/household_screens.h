@@ -1,0 +1,120 @@
+#pragma once
+
+#include "catalogs/catalog_common.h"
+#include "data/data_module.h"
+#include "timesheets/household_store.h"
+#include "widgets/data_grid.h"
+#include "widgets/digit_edit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+#include <optional>
+
+namespace sdelka {
+
+// The day and day-off state an entry dialog is opened for.
+struct EntryDay {
+    QDate day;
+    bool dayOff = false;
+};
+
+// The household-works and average-piecework entry "Хоз. работы/среднесдельная (24)".
+class TForm24 : public QDialog {
+    Q_OBJECT
+public:
+    enum class Mode { Add = 0, Change = 1 };
+
+    explicit TForm24(TDataModule6& dm, QWidget* parent = nullptr);
+
+    QLineEdit* Edit1;        // "ФИО"
+    QPushButton* Button3;    // "..." beside the worker
+    QLineEdit* Edit2;        // "Номенклатура"
+    QPushButton* Button4;    // "..." beside the group
+    QComboBox* cb_type_work; // the kind
+    DigitEdit* Edit6;        // the hours
+    QLineEdit* DBEdit1;      // the kind's price
+    QLineEdit* DBEdit2;      // the price times the hours
+    QCheckBox* CBox1;        // "Ночные"
+    QPushButton* Button1;    // "Записать"
+    QPushButton* Button6;    // "Выход"
+
+    // The kinds and their prices, open while the dialog is shown.
+    DataSet type_work;
+
+    Mode Tag = Mode::Add;
+    int PersonId = 0;
+    int NomId = 0;
+
+    // The pickers: the workers list and the nomenclature groups list in their household mode.
+    std::function<std::optional<CatalogChoice>()> pickWorker;
+    std::function<std::optional<CatalogChoice>()> pickGroup;
+
+    // A new entry for the day; true when one was written.
+    bool addEntry(const EntryDay& day);
+    // A change of an entry of the day list: its fields as the list shows them; the night kind
+    // stays as it is. True when it was written.
+    bool changeEntry(const EntryDay& day, const DataSet& list);
+
+    void chooseWorker();
+    void chooseGroup();
+    void save();
+
+private:
+    bool run(int kind);
+    void showPrice();
+    // The chosen kind's base price; none when the kind has no price.
+    std::optional<Price> basePrice();
+
+    TDataModule6& dm_;
+    EntryDay day_;
+    int entryId_ = 0;
+};
+
+// The day list of household works and average piecework "Хоз. работы (25)".
+class TForm25 : public QDialog {
+    Q_OBJECT
+public:
+    TForm25(TDataModule6& dm, TForm24& entry, QWidget* parent = nullptr);
+
+    DataGrid* DBGrid1;
+    QPushButton* Button5; // "Добавить"
+    QPushButton* Button6; // "Изменить"
+    QPushButton* Button7; // "Удалить"
+    QPushButton* Button1; // "Расчитать ср.сд."
+    QDateEdit* DTPcker1;
+    QCheckBox* CBox1;     // "Выходной"
+    QPushButton* Button8; // "Выход"
+
+    DataSet fatigue;
+
+    // Opens the list on the register's day; "Выходной" stays as it was left.
+    void open(const QDate& day);
+
+    // Shows the entries of the list's day.
+    void reload();
+    // The user chose another day: "Выходной" follows the weekend, then the list reloads.
+    void chooseDate();
+    void add();
+    void change();
+    void remove();
+    void recomputeAveragePrices();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    EntryDay entryDay() const { return {DTPcker1->date(), CBox1->isChecked()}; }
+    void reloadAt(int row);
+
+    TDataModule6& dm_;
+    TForm24& entry_;
+    bool settingDate_ = false;
+};
+
+} // namespace sdelka

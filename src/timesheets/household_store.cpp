@@ -1,0 +1,103 @@
+#include "timesheets/household_store.h"
+
+#include "core/calendar.h"
+#include "timesheets/timesheet_statements.h"
+
+#include <algorithm>
+
+namespace sdelka {
+
+namespace {
+
+QVariantMap valuesOf(const HouseholdEntry& e) {
+    return {{QStringLiteral("id_nom"), e.key.group},
+            {QStringLiteral("id_o"), e.key.kind},
+            {QStringLiteral("id_p"), e.key.worker},
+            {QStringLiteral("d_date"), e.day},
+            {QStringLiteral("month"), e.day.month()},
+            {QStringLiteral("year"), e.day.year()},
+            {QStringLiteral("shift"), 1},
+            {QStringLiteral("cnt"), e.hours},
+            {QStringLiteral("price"), e.price.toDatabase()},
+            {QStringLiteral("holiday"), e.dayOff ? 1 : 0},
+            {QStringLiteral("night"), e.key.night}};
+}
+
+} // namespace
+
+HouseholdStore::Place HouseholdStore::placeOf(int id) {
+    DataSet& place = dm_.Control;
+    place.close();
+    place.setSql(sql::EntryPlace);
+    place.setParam(QStringLiteral("id"), id);
+    place.open();
+    Place p;
+    p.found = !place.isEmpty();
+    p.key = {place.field(QStringLiteral("id_p")).toInt(),
+             place.field(QStringLiteral("id_o")).toInt(),
+             place.field(QStringLiteral("i_night")).toInt(),
+             place.field(QStringLiteral("id_nom")).toInt()};
+    p.day = place.field(QStringLiteral("d_date")).toDate();
+    place.close();
+    return p;
+}
+
+void HouseholdStore::writeDays(std::vector<HouseholdKey> keys, const QDate& day) {
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    HoursLedger ledger(dm_);
+    int locked = -1;
+    for (const HouseholdKey& key : keys) {
+        if (key.worker != locked)
+            ledger.lockHousehold(key.worker, day);
+        locked = key.worker;
+    }
+    for (const HouseholdKey& key : keys)
+        ledger.writeHouseholdDayLocked(key, day);
+}
+
+int HouseholdStore::insert(const HouseholdEntry& entry) {
+    Transaction tx(dm_.ADO_DB);
+    Command& insert = dm_.SQL_exec;
+    insert.setSql(sql::InsertEntry);
+    const QVariantMap values = valuesOf(entry);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        insert.setParam(it.key(), it.value());
+    const int id = insert.executeReturning(QStringLiteral("id")).toInt();
+    writeDays({entry.key}, entry.day);
+    tx.commit();
+    return id;
+}
+
+void HouseholdStore::update(int id, const HouseholdEntry& entry) {
+    Transaction tx(dm_.ADO_DB);
+    const Place before = placeOf(id);
+    if (!before.found)
+        return; // deleted at another workstation meanwhile: nothing left to change
+    QVariantMap values = valuesOf(entry);
+    values.insert(QStringLiteral("id"), id);
+    dm_.execute(dm_.SQL_exec, sql::UpdateEntry, values);
+    writeDays({before.key, entry.key}, before.day);
+    tx.commit();
+}
+
+void HouseholdStore::remove(int id) {
+    Transaction tx(dm_.ADO_DB);
+    const Place before = placeOf(id);
+    if (!before.found)
+        return;
+    dm_.execute(dm_.SQL_exec, sql::DeleteEntry, {{QStringLiteral("id"), id}});
+    writeDays({before.key}, before.day);
+    tx.commit();
+}
+
+void HouseholdStore::recomputeAveragePrices(int month, int year) {
+    const MonthRange range = monthRange(month, year);
+    dm_.execute(dm_.SQL_exec, sql::AveragePiecework,
+                {{QStringLiteral("month"), month},
+                 {QStringLiteral("year"), year},
+                 {QStringLiteral("first"), range.first},
+                 {QStringLiteral("next"), range.next}});
+}
+
+} // namespace sdelka

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/money.h"
+#include "data/data_module.h"
+#include "positions/hours_ledger.h"
+
+#include <QDate>
+
+namespace sdelka {
+
+// A household-works or average-piecework entry as it is written: hours of one worker on one
+// day, of one kind and nomenclature group, at an hourly price.
+struct HouseholdEntry {
+    HouseholdKey key;
+    QDate day;
+    int hours = 0;
+    Money price;
+    bool dayOff = false;
+};
+
+// The one writer of the entries. Each write and the ledger days it touches go in one
+// transaction; the days are written under the household lock of every worker month they
+// touch, taken in the order of the workers, so two workstations never create twin ledger rows.
+class HouseholdStore {
+public:
+    explicit HouseholdStore(TDataModule6& dm) : dm_(dm) {}
+
+    // A new entry (always of shift 1); returns its id.
+    int insert(const HouseholdEntry& entry);
+    // A changed entry keeps its day; the day is recomputed under the old keys and the new ones.
+    void update(int id, const HouseholdEntry& entry);
+    // The day of the deleted entry's keys is recomputed: emptied when no entry is left.
+    void remove(int id);
+
+    // Every average-piecework entry of the month gets the worker's piecework earnings of the
+    // month per hour, raised for night work and doubled on a day off.
+    void recomputeAveragePrices(int month, int year);
+
+private:
+    struct Place {
+        bool found = false;
+        HouseholdKey key;
+        QDate day;
+    };
+    Place placeOf(int id);
+    // Locks the workers' months and writes the day under each key.
+    void writeDays(std::vector<HouseholdKey> keys, const QDate& day);
+
+    TDataModule6& dm_;
+};
+
+} // namespace sdelka

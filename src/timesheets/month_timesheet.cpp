@@ -1,0 +1,128 @@
+#include "timesheets/month_timesheet.h"
+
+#include "core/calendar.h"
+#include "data/reserved_ids.h"
+#include "timesheets/timesheet_statements.h"
+
+namespace sdelka {
+
+TimesheetLayout layoutOf(TimesheetMode mode) {
+    switch (mode) {
+    case TimesheetMode::Piecework:
+        return {QStringLiteral("Табель сделка (27)"), 238, false, true};
+    case TimesheetMode::Household:
+        return {QStringLiteral("Табель хоз. работы (27)"), 208, true, true};
+    case TimesheetMode::AveragePiecework:
+        return {QStringLiteral("Табель ср. сдельная (27)"), 208, true, true};
+    case TimesheetMode::General:
+        return {QStringLiteral("Общий табель (27)"), 304, false, false};
+    }
+    return {};
+}
+
+const QStringList& monthNames() {
+    static const QStringList names = {
+        QStringLiteral("Январь"),  QStringLiteral("Февраль"), QStringLiteral("Март"),
+        QStringLiteral("Апрель"),  QStringLiteral("Май"),     QStringLiteral("Июнь"),
+        QStringLiteral("Июль"),    QStringLiteral("Август"),  QStringLiteral("Сентябрь"),
+        QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"),  QStringLiteral("Декабрь")};
+    return names;
+}
+
+QString timesheetStatement(TimesheetMode mode) {
+    QStringList sums, columns;
+    for (int d = 1; d <= 31; ++d) {
+        sums << QStringLiteral("sum(h.d%1) as d%1").arg(d);
+        columns << QStringLiteral("h.d%1").arg(d);
+    }
+    const QString& text = mode == TimesheetMode::Piecework ? sql::H_Tabel0
+                          : mode == TimesheetMode::General ? sql::H_Tabel_all
+                                                           : sql::H_TabelKind;
+    return text.arg(sums.join(QStringLiteral(", ")), columns.join(QStringLiteral(", ")));
+}
+
+void bindMonth(DataSet& timesheet, TimesheetMode mode, int month, int year) {
+    const MonthRange range = monthRange(month, year);
+    timesheet.setParam(QStringLiteral("i_month"), month);
+    timesheet.setParam(QStringLiteral("i_year"), year);
+    timesheet.setParam(QStringLiteral("first"), range.first);
+    timesheet.setParam(QStringLiteral("next"), range.next);
+    if (mode == TimesheetMode::Household || mode == TimesheetMode::AveragePiecework)
+        timesheet.setParam(QStringLiteral("kind"), mode == TimesheetMode::Household
+                                                       ? reserved::HouseholdWorks
+                                                       : reserved::AveragePiecework);
+}
+
+MonthTotals readMonthTotals(TDataModule6& dm, int month, int year) {
+    const MonthRange range = monthRange(month, year);
+    DataSet& totals = dm.Control;
+    totals.close();
+    totals.setSql(sql::MonthTotals);
+    totals.setParam(QStringLiteral("first"), range.first);
+    totals.setParam(QStringLiteral("next"), range.next);
+    totals.open();
+    const MonthTotals result{
+        totals.money(QStringLiteral("price")), totals.money(QStringLiteral("price7")),
+        totals.money(QStringLiteral("price8")), totals.money(QStringLiteral("all_price"))};
+    totals.close();
+    return result;
+}
+
+namespace {
+
+// A number cell: integers and the exact decimals of the timesheet; an empty field leaves the
+// cell empty.
+void writeNumber(SpreadsheetWriter& writer, int column, int row, const QVariant& value) {
+    if (value.isNull())
+        return;
+    writer.WriteNumber(1, column, row, decimalOf<2>(value).toDouble());
+}
+
+} // namespace
+
+ExportResult exportTimesheet(Database& db, SpreadsheetWriter& writer, TimesheetMode mode, int month,
+                             int year, const ExportProgress& progress) {
+    DataSet rows(db, QStringLiteral("TabelSet"), timesheetStatement(mode));
+    bindMonth(rows, mode, month, year);
+    rows.open();
+    const TimesheetLayout layout = layoutOf(mode);
+    ExportResult result =
+        beginExport(writer, layout.caption.left(layout.caption.lastIndexOf(QLatin1Char(' '))));
+    if (!result.started)
+        return result;
+    const auto heading = [&writer](int column, int row, const QString& text) {
+        writer.WriteCell(1, column, row, text, true, true, true);
+    };
+    heading(1, 1, monthNames().at(month - 1) + QLatin1Char(' ') + QString::number(year));
+    heading(1, 2, QStringLiteral("Фамилия И.О."));
+    for (int d = 1; d <= 31; ++d)
+        writer.WriteCell(1, d + 2, 2, QString::number(d), false, true, true);
+    heading(34, 2, QStringLiteral("Итого (ч.)"));
+    heading(35, 2, QStringLiteral("Итого (р.)"));
+    if (layout.rateColumn)
+        heading(36, 2, QStringLiteral("Час (р.)"));
+
+    const int total = rows.recordCount();
+    if (progress)
+        progress(0, total);
+    for (int r = 0; r < total; ++r) {
+        const int line = r + 3;
+        writer.WriteCell(1, 1, line, rows.value(r, QStringLiteral("fio")).toString(), true, true,
+                         false);
+        if (layout.nightColumn)
+            writer.WriteCell(1, 2, line, rows.value(r, QStringLiteral("s_night")).toString(), true,
+                             true, false);
+        for (int d = 1; d <= 31; ++d)
+            writeNumber(writer, d + 2, line, rows.value(r, QStringLiteral("d%1").arg(d)));
+        writeNumber(writer, 34, line, rows.value(r, QStringLiteral("i_time")));
+        writeNumber(writer, 35, line, rows.value(r, QStringLiteral("f_price")));
+        if (layout.rateColumn)
+            writeNumber(writer, 36, line, rows.value(r, QStringLiteral("average_price")));
+        if (progress)
+            progress(r + 1, total);
+    }
+    finishExport(writer, result);
+    return result;
+}
+
+} // namespace sdelka

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/money.h"
+#include "data/data_module.h"
+#include "spreadsheet/export_result.h"
+
+namespace sdelka {
+
+// The four month timesheets, numbered as the screen's modes.
+enum class TimesheetMode { Piecework = 9, Household = 14, AveragePiecework = 15, General = 17 };
+
+// How a mode shows: its caption, the width of its name column, whether it has the day/night
+// column and the hourly rate column "Час (р.)".
+struct TimesheetLayout {
+    QString caption;
+    int nameWidth = 208;
+    bool nightColumn = true;
+    bool rateColumn = true;
+};
+TimesheetLayout layoutOf(TimesheetMode mode);
+
+// The month names as the month box lists them, January first.
+const QStringList& monthNames();
+
+// The mode's statement, ready to run: its day sums and columns filled in.
+QString timesheetStatement(TimesheetMode mode);
+// Binds a timesheet of the mode to a month.
+void bindMonth(DataSet& timesheet, TimesheetMode mode, int month, int year);
+
+// The four money totals under the grid, each over the month's positions and entries with a
+// positive quantity and price.
+struct MonthTotals {
+    Money piecework;
+    Money household;
+    Money averagePiecework;
+    Money all;
+};
+MonthTotals readMonthTotals(TDataModule6& dm, int month, int year);
+
+// The month's timesheet of a mode as a spreadsheet: a heading with the month, the day numbers
+// 1 to 31 and the totals' titles, then one line per row of the timesheet.
+ExportResult exportTimesheet(Database& db, SpreadsheetWriter& writer, TimesheetMode mode, int month,
+                             int year, const ExportProgress& progress);
+
+} // namespace sdelka

@@ -1,0 +1,242 @@
+#include "timesheets/month_timesheet_screen.h"
+
+#include "catalogs/catalog_common.h"
+#include "core/calendar.h"
+#include "positions/hours_ledger.h"
+#include "timesheets/timesheet_statements.h"
+#include "widgets/controls.h"
+#include "widgets/messages.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace sdelka {
+
+namespace {
+
+const QColor TotalsFill(225, 228, 255);
+const QColor WeekendText(255, 0, 0);
+const QColor PastMonthTitle(192, 192, 192);
+
+QPushButton* button(const QString& text, const char* name) {
+    auto* b = named(new QPushButton(text), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* boldLabel(const QString& text, const char* name, Qt::Alignment alignment) {
+    auto* label = new QLabel(text);
+    if (name)
+        label->setObjectName(QString::fromLatin1(name));
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    label->setAlignment(alignment);
+    return label;
+}
+
+} // namespace
+
+TForm27::TForm27(TDataModule6& dm, QWidget* parent)
+    : QDialog(parent),
+      H_Tabel0(dm.ADO_DB, QStringLiteral("H_Tabel0"), timesheetStatement(TimesheetMode::Piecework)),
+      H_Tabel7777(dm.ADO_DB, QStringLiteral("H_Tabel7777"),
+                  timesheetStatement(TimesheetMode::Household)),
+      H_Tabel7778(dm.ADO_DB, QStringLiteral("H_Tabel7778"),
+                  timesheetStatement(TimesheetMode::AveragePiecework)),
+      H_Tabel_all(dm.ADO_DB, QStringLiteral("H_Tabel_all"),
+                  timesheetStatement(TimesheetMode::General)),
+      q_year(dm.ADO_DB, QStringLiteral("q_year"), sql::Years), dm_(dm) {
+    setObjectName(QStringLiteral("TForm27"));
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+
+    DBGrid = named(new DataGrid(this), "DBGrid");
+    DBGrid->setMinimumSize(1240, 480);
+    DBGrid->setStyler([this](const DataSet&, int, const QString& field) {
+        CellStyle style;
+        if (field == QLatin1String("f_price") || field == QLatin1String("i_time") ||
+            field == QLatin1String("average_price")) {
+            style.background = TotalsFill;
+            style.bold = true;
+        } else if (field.startsWith(QLatin1Char('d'))) {
+            const int day = field.mid(1).toInt();
+            const QDate date(chosenYear(), chosenMonth(), 1);
+            if (day >= 1 && day <= date.daysInMonth() && isWeekend(date.addDays(day - 1)))
+                style.foreground = WeekendText;
+        }
+        return style;
+    });
+
+    ComboBox1 = named(new QComboBox, "ComboBox1");
+    ComboBox1->addItems(monthNames());
+    cb_year = named(new QComboBox, "cb_year");
+    cb_year->setMinimumWidth(80);
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    price8 = boldLabel(QString(), "price8", Qt::AlignCenter);
+    price7 = boldLabel(QString(), "price7", Qt::AlignCenter);
+    price = boldLabel(QString(), "price", Qt::AlignCenter);
+    all_price = boldLabel(QString(), "all_price", Qt::AlignCenter);
+    auto* panel = new QHBoxLayout;
+    panel->addWidget(ComboBox1);
+    panel->addWidget(cb_year);
+    panel->addStretch();
+    for (auto [title, value] : {std::pair{QStringLiteral("Ср. сдел.:"), price8},
+                                {QStringLiteral("Хоз. работы:"), price7},
+                                {QStringLiteral("Сделка:"), price},
+                                {QStringLiteral("Итого:"), all_price}}) {
+        panel->addWidget(boldLabel(title, nullptr, right));
+        value->setMinimumWidth(110);
+        panel->addWidget(value);
+    }
+
+    Button2 = button(QStringLiteral("Excel"), "Button2");
+    Button5 = button(QStringLiteral("Обновить"), "Button5");
+    Button3 = button(QStringLiteral("Перестроить"), "Button3");
+    PB = named(new QProgressBar, "PB");
+    PB->setMinimum(1);
+    PB->hide();
+    Button1 = button(QStringLiteral("Выход"), "Button1");
+    auto* buttons = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{Button2, Button5, Button3, PB})
+        buttons->addWidget(w);
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(DBGrid);
+    layout->addLayout(panel);
+    layout->addLayout(buttons);
+
+    connect(ComboBox1, &QComboBox::activated, this, guarded([this] { selectMonth(); }));
+    connect(cb_year, &QComboBox::activated, this, guarded([this] { selectMonth(); }));
+    connect(Button5, &QPushButton::clicked, this, guarded([this] { refresh(); }));
+    connect(Button3, &QPushButton::clicked, this, guarded([this] { rebuild(); }));
+    connect(Button2, &QPushButton::clicked, this, guarded([this] { exportToSpreadsheet(); }));
+    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TForm27::prepare(TimesheetMode mode, const QDate& month) {
+    Tag = mode;
+    TabelSet = mode == TimesheetMode::Piecework          ? &H_Tabel0
+               : mode == TimesheetMode::Household        ? &H_Tabel7777
+               : mode == TimesheetMode::AveragePiecework ? &H_Tabel7778
+                                                         : &H_Tabel_all;
+    setWindowTitle(layoutOf(mode).caption);
+    DBGrid->setDataSet(TabelSet);
+    ComboBox1->setCurrentIndex(month.month() - 1);
+    loadYears(month.year());
+    selectMonth();
+}
+
+void TForm27::open(TimesheetMode mode) {
+    prepare(mode, QDate::currentDate());
+    exec();
+    TabelSet->close();
+    q_year.close();
+    Button2->setText(QStringLiteral("Excel"));
+}
+
+void TForm27::loadYears(int year) {
+    q_year.close();
+    q_year.setParam(QStringLiteral("current_year"), QDate::currentDate().year());
+    q_year.open();
+    cb_year->clear();
+    for (int r = 0; r < q_year.recordCount(); ++r) {
+        const int y = q_year.value(r, QStringLiteral("year")).toInt();
+        cb_year->addItem(QString::number(y), y);
+    }
+    const int index = cb_year->findData(year);
+    cb_year->setCurrentIndex(index >= 0 ? index : cb_year->count() - 1);
+}
+
+void TForm27::layColumns() {
+    const TimesheetLayout layout = layoutOf(Tag);
+    const QDate first(chosenYear(), chosenMonth(), 1);
+    const int days = first.isValid() ? first.daysInMonth() : 31;
+    const Qt::Alignment centre = Qt::AlignCenter;
+    std::vector<GridColumn> columns;
+    // The name column takes the room of the days the month does not have.
+    columns.push_back({QStringLiteral("Фамилия И. О."), QStringLiteral("fio"),
+                       layout.nameWidth + 20 * (31 - days)});
+    columns.push_back({QStringLiteral(" "), QStringLiteral("s_night"), 30,
+                       Qt::AlignLeft | Qt::AlignVCenter, true, !layout.nightColumn});
+    for (int d = 1; d <= 31; ++d) {
+        GridColumn day{QString::number(d), QStringLiteral("d%1").arg(d), 20, centre};
+        if (d > days) {
+            day.hidden = true;
+            day.titleColour = PastMonthTitle;
+        } else if (isWeekend(first.addDays(d - 1))) {
+            day.titleColour = WeekendText;
+        }
+        columns.push_back(day);
+    }
+    columns.push_back({QStringLiteral("Итого (р.)"), QStringLiteral("f_price"), 66});
+    columns.push_back({QStringLiteral("Итого (ч.)"), QStringLiteral("i_time"), 66, centre});
+    columns.push_back({QStringLiteral("Час (р.)"), QStringLiteral("average_price"), 66, centre,
+                       true, !layout.rateColumn});
+    DBGrid->setColumns(std::move(columns));
+}
+
+void TForm27::selectMonth() {
+    TabelSet->close();
+    if (cb_year->currentIndex() < 0)
+        return;
+    bindMonth(*TabelSet, Tag, chosenMonth(), chosenYear());
+    TabelSet->open();
+    showTotals();
+    layColumns();
+}
+
+void TForm27::showTotals() {
+    const MonthTotals totals = readMonthTotals(dm_, chosenMonth(), chosenYear());
+    const QLocale locale;
+    price->setText(totals.piecework.toString(locale));
+    price7->setText(totals.household.toString(locale));
+    price8->setText(totals.averagePiecework.toString(locale));
+    all_price->setText(totals.all.toString(locale));
+}
+
+void TForm27::refresh() {
+    TabelSet->reopen();
+}
+
+void TForm27::rebuild() {
+    if (cb_year->currentIndex() < 0)
+        return;
+    const int month = chosenMonth();
+    const int year = chosenYear();
+    TabelSet->close();
+    PB->setMaximum(QDate(year, month, 1).daysInMonth());
+    PB->setValue(1);
+    PB->show();
+    // Whatever comes of the rebuild, the bar goes and the timesheet shows what the ledger holds.
+    const auto done = [this] {
+        PB->hide();
+        TabelSet->open();
+    };
+    try {
+        HoursLedger(dm_).rebuildHouseholdMonth(month, year, [this](int day, int) {
+            PB->setValue(day);
+            QApplication::processEvents();
+        });
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+    showTotals();
+}
+
+void TForm27::exportToSpreadsheet() {
+    const ExportResult result = exportTimesheet(
+        dm_.ADO_DB, writer_, Tag, chosenMonth(), chosenYear(), [this](int done, int total) {
+            Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
+            QApplication::processEvents();
+        });
+    showExportResult(result);
+}
+
+} // namespace sdelka

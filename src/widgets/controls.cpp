@@ -1,0 +1,33 @@
+#include "widgets/controls.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace sdelka {
+
+void paintControl(QWidget* control, std::optional<QColor> colour, bool bold) {
+    QPalette pal = control->palette();
+    pal.setColor(QPalette::Button,
+                 colour.value_or(QApplication::palette().color(QPalette::Button)));
+    pal.setColor(QPalette::Window,
+                 colour.value_or(QApplication::palette().color(QPalette::Window)));
+    control->setPalette(pal);
+    control->setAutoFillBackground(colour.has_value());
+    QFont f = control->font();
+    f.setBold(bold);
+    control->setFont(f);
+}
+
+void paintDayOff(QWidget* box, bool dayOff) {
+    paintControl(box, dayOff ? std::optional<QColor>(QColor(255, 0, 0)) : std::nullopt, dayOff);
+}
+
+QDateEdit* dayPicker(const char* name) {
+    auto* picker = named(new QDateEdit(QDate::currentDate()), name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    picker->setMinimumWidth(120);
+    return picker;
+}
+
+} // namespace sdelka

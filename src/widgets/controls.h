@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QDateEdit>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace sdelka {
+
+// Gives a control its design name, by which tests and the role restrictions find it.
+template <typename T> T* named(T* object, const char* name) {
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+// Fills a control with a colour and sets its text bold, or gives it back its normal face.
+void paintControl(QWidget* control, std::optional<QColor> colour, bool bold);
+// The look of a ticked "Выходной" box: bold on red; unticked, the normal face.
+void paintDayOff(QWidget* box, bool dayOff);
+
+// A date box with its calendar, as the screens show a day: "dd.MM.yyyy".
+QDateEdit* dayPicker(const char* name);
+
+} // namespace sdelka
