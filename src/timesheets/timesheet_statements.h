@@ -67,7 +67,8 @@ inline const QString MonthTotals = QStringLiteral(
 
 // The month timesheets. Each sums the month's ledger rows per worker (%1 is the 31 day sums,
 // "sum(h.d1) as d1, ...", and %2 their columns, "h.d1, ..."), joined with the month's sums of
-// positions or entries read in one grouped pass each.
+// positions or entries read in one grouped pass each. Namesakes, and a worker's day and night
+// lines, come in a fixed order.
 inline const QString H_Tabel0 = QStringLiteral(
     "with h as (select h.w_id, h.i_type, %1 from accounts_dep.h_tabel h where h.year=:i_year and "
     "h.month=:i_month and h.i_type=0 group by h.w_id, h.i_type), "
@@ -76,7 +77,7 @@ inline const QString H_Tabel0 = QStringLiteral(
     "select p.s_caption fio, p.id, h.i_type, s.t as i_time, s.m::numeric(10,2) as f_price, "
     "case when coalesce(s.t,0)::numeric(10,2)=0 then 0 else coalesce(s.m/s.t,0)::numeric(10,2) "
     "end as average_price, %2 from h join cmn_contractor.person p on p.id=h.w_id left join s "
-    "on s.w_id=h.w_id order by fio");
+    "on s.w_id=h.w_id order by fio, p.id");
 
 // Household works (kind 7777) or average piecework (kind 7778), per worker and day/night kind.
 inline const QString H_TabelKind = QStringLiteral(
@@ -89,7 +90,7 @@ inline const QString H_TabelKind = QStringLiteral(
     "as s_night, f.t as i_time, f.m::numeric(10,2) as f_price, case when "
     "coalesce(f.t,0)::numeric(10,2)=0 then 0 else coalesce(f.m/f.t,0)::numeric(10,2) end as "
     "average_price, %2 from h join cmn_contractor.person p on p.id=h.w_id left join f on "
-    "f.id_p=h.w_id and f.i_night=h.i_night order by fio");
+    "f.id_p=h.w_id and f.i_night=h.i_night order by fio, p.id, h.i_night");
 
 // Everything of the month per worker: positions and entries of every kind, and every ledger row.
 inline const QString H_Tabel_all = QStringLiteral(
@@ -102,6 +103,6 @@ inline const QString H_Tabel_all = QStringLiteral(
     "select p.s_caption fio, p.id, coalesce(s.t,0)+coalesce(f.t,0) as i_time, "
     "coalesce(s.m::numeric(10,2),0)+coalesce(f.m::numeric(10,2),0) as f_price, %2 from h join "
     "cmn_contractor.person p on p.id=h.w_id left join s on s.w_id=h.w_id left join f on "
-    "f.id_p=h.w_id order by fio");
+    "f.id_p=h.w_id order by fio, p.id");
 
 } // namespace sdelka::sql

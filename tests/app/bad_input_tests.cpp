@@ -8,6 +8,7 @@
 #include "register/value_dialog.h"
 #include "support/db_fixture.h"
 #include "support/screen_helpers.h"
+#include "timesheets/household_screens.h"
 
 #include <functional>
 #include <map>
@@ -39,6 +40,7 @@ enum class Field {
     Date,          // TForm11 "Дата"
     HelperHours,   // TForm132 "Отработано (ч.)"
     OperatorHours, // TForm33 "Отработано (ч.)"
+    EntryHours,    // TForm24 hours of a household-works entry
 };
 
 enum class Outcome {
@@ -119,6 +121,9 @@ std::vector<Case> cases() {
         {"OperatorHoursPastLimit", OperatorHours, "99999", Dropped, "9999"},
         {"OperatorHoursZero", OperatorHours, "0", Refused, NotAboveZero},
         {"OperatorHoursEmpty", OperatorHours, "", Refused, Missing},
+        {"EntryHoursPastLimit", EntryHours, "99999", Dropped, "9999"},
+        {"EntryHoursZero", EntryHours, "0", Refused, "Нужно завести количество!"},
+        {"EntryHoursEmpty", EntryHours, "", Refused, "Нужно завести количество!"},
     };
 }
 
@@ -150,10 +155,12 @@ protected:
         editor = std::make_unique<TForm11>(*dm_, *workers, *operations, *hours);
         outputGroups = std::make_unique<TForm134>(*dm_);
         distribution = std::make_unique<TForm33>(*dm_, *workers, *outputGroups);
+        entry = std::make_unique<TForm24>(*dm_);
         dm_->setShiftParams(Day, "ta");
         dm_->shiftList(1).open();
     }
     void TearDown() override {
+        entry.reset();
         distribution.reset();
         outputGroups.reset();
         editor.reset();
@@ -286,6 +293,23 @@ protected:
         return held;
     }
 
+    // The hours of a household-works entry of worker 1 in the group 50.
+    QString enterEntryHours(const QString& typed) {
+        entry->pickWorker = [] { return CatalogChoice{1, "Иванов И.И."}; };
+        entry->pickGroup = [] { return CatalogChoice{50, "Мебель"}; };
+        QString held;
+        whenModal([this, typed, &held](QWidget*) {
+            entry->Button3->click();
+            entry->Button4->click();
+            held = retype(entry->Edit6, typed);
+            entry->Button1->click();
+            if (entry->isVisible())
+                entry->reject();
+        });
+        entry->addEntry({Day, false});
+        return held;
+    }
+
     Target target(Field field) {
         const QString position = "select %1 from accounts_dep.smena order by id desc limit 1";
         const QString positions = "select count(*) from accounts_dep.smena";
@@ -349,6 +373,10 @@ protected:
             return {[this](const QString& t) { return enterOperatorHours(t); },
                     "select count(*) from accounts_dep.smena where o_id = 7780",
                     "select time from accounts_dep.smena where o_id = 7780"};
+        case Field::EntryHours:
+            return {[this](const QString& t) { return enterEntryHours(t); },
+                    "select count(*) from accounts_dep.fatigue",
+                    "select cnt from accounts_dep.fatigue order by id desc limit 1"};
         }
         return {};
     }
@@ -367,6 +395,7 @@ protected:
     std::unique_ptr<TForm11> editor;
     std::unique_ptr<TForm134> outputGroups;
     std::unique_ptr<TForm33> distribution;
+    std::unique_ptr<TForm24> entry;
 };
 
 } // namespace

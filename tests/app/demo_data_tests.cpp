@@ -1,5 +1,6 @@
 #include "register/register_screen.h"
 #include "support/db_fixture.h"
+#include "timesheets/month_timesheet.h"
 
 #include <QProcess>
 
@@ -56,4 +57,27 @@ TEST_F(DemoDataTest, TheDemoShopLoadsWithItsLedgerInStep) {
                   .toInt());
     dm_->Oper.open();
     EXPECT_GT(dm_->Oper.recordCount(), 100);
+
+    // Every month of entries shows in all four timesheets, and its household rows are those a
+    // rebuild of the month makes.
+    const QString householdRows =
+        "select string_agg(concat_ws('/', w_id, i_type, i_night, id_nom, "
+        "month, year, d1, d5, d10, d15, d20, d25, d28, d31), ';' order by "
+        "w_id, i_type, i_night, id_nom, year, month) from "
+        "accounts_dep.h_tabel where smena = 0";
+    const QString before = scalar(householdRows).toString();
+    EXPECT_FALSE(before.isEmpty());
+    for (const QString& month :
+         rows("select distinct i_mnth||'/'||i_year from accounts_dep.fatigue")) {
+        const int m = month.section('/', 0, 0).toInt(), y = month.section('/', 1, 1).toInt();
+        for (TimesheetMode mode : {TimesheetMode::Piecework, TimesheetMode::Household,
+                                   TimesheetMode::AveragePiecework, TimesheetMode::General}) {
+            DataSet sheet(*db_, "TabelSet", timesheetStatement(mode));
+            bindMonth(sheet, mode, m, y);
+            sheet.open();
+            EXPECT_GT(sheet.recordCount(), 0) << month.toStdString() << " " << int(mode);
+        }
+        HoursLedger(*dm_).rebuildHouseholdMonth(m, y);
+    }
+    EXPECT_EQ(scalar(householdRows).toString(), before);
 }

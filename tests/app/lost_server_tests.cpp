@@ -5,6 +5,8 @@
 #include "data/statement.h"
 #include "register/register_screen.h"
 #include "support/screen_helpers.h"
+#include "timesheets/household_screens.h"
+#include "timesheets/month_timesheet_screen.h"
 
 #include <QDate>
 #include <QDir>
@@ -184,6 +186,50 @@ TEST_F(LostServerTest, TheRegisterShowsTheDriversTextAndWorksAgainWhenTheServerR
     EXPECT_TRUE(log.empty()) << log.last().toStdString();
     EXPECT_EQ(mark(), "ok");
     EXPECT_EQ(reg.DBGrid2->model()->index(0, 10).data().toString(), "ok");
+}
+
+// The driver's own words about the lost server, not a text of the program.
+bool saysTheServerIsGone(const QString& text) {
+    return text.contains(QStringLiteral("server"), Qt::CaseInsensitive) ||
+           text.contains(QStringLiteral("connect"), Qt::CaseInsensitive);
+}
+
+TEST_F(LostServerTest, TheMonthEndScreensShowTheDriversTextAndWriteNothingHalfway) {
+    TDataModule6 dm(*db);
+    TForm24 entry(dm);
+    TForm25 list(dm, entry);
+    TForm27 timesheet(dm);
+    entry.pickWorker = [] { return CatalogChoice{1, QStringLiteral("Иванов И.И.")}; };
+    entry.pickGroup = [] { return CatalogChoice{50, QStringLiteral("Мебель")}; };
+    const QDate today = QDate::currentDate();
+    ASSERT_NO_THROW(timesheet.prepare(TimesheetMode::General, today));
+    const QString ledger = cluster.sql("select count(*) from accounts_dep.h_tabel");
+    MessageLog log;
+
+    // The entry is saved, and the month rebuilt, while the server is gone.
+    whenModal([&](QWidget*) {
+        entry.Button3->click();
+        entry.Button4->click();
+        entry.Edit6->setText(QStringLiteral("8"));
+        cluster.stop();
+        entry.Button1->click();
+        entry.reject();
+    });
+    entry.addEntry({today, false});
+    timesheet.Button3->click();
+    ASSERT_EQ(log.boxes().size(), 2u);
+    for (const Message& box : log.boxes()) {
+        EXPECT_EQ(box.kind, MessageKind::Error);
+        EXPECT_TRUE(saysTheServerIsGone(box.text)) << box.text.toStdString();
+    }
+    EXPECT_FALSE(timesheet.PB->isVisible());
+    log.clear();
+
+    ASSERT_NO_FATAL_FAILURE(cluster.start());
+    EXPECT_EQ(cluster.sql("select count(*) from accounts_dep.fatigue"), "0");
+    EXPECT_EQ(cluster.sql("select count(*) from accounts_dep.h_tabel"), ledger);
+    timesheet.Button3->click();
+    EXPECT_TRUE(log.empty()) << log.last().toStdString();
 }
 
 TEST_F(LostServerTest, ACommitThatLosesTheServerFailsAndLeavesNoTransactionBehind) {
