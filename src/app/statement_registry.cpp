@@ -8,6 +8,7 @@
 #include "positions/ledger_statements.h"
 #include "positions/position_statements.h"
 #include "register/distribution_statements.h"
+#include "reports/report_statements.h"
 #include "timesheets/month_timesheet.h"
 #include "timesheets/timesheet_statements.h"
 
@@ -127,6 +128,7 @@ std::vector<RegisteredStatement> allStatements() {
         {"H_Tabel0", timesheetStatement(TimesheetMode::Piecework)},
         {"H_TabelKind", timesheetStatement(TimesheetMode::Household)},
         {"H_Tabel_all", timesheetStatement(TimesheetMode::General)},
+        {"H_Tabel", sql::H_Tabel},
     };
 }
 
