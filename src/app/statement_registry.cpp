@@ -129,6 +129,10 @@ std::vector<RegisteredStatement> allStatements() {
         {"H_TabelKind", timesheetStatement(TimesheetMode::Household)},
         {"H_Tabel_all", timesheetStatement(TimesheetMode::General)},
         {"H_Tabel", sql::H_Tabel},
+        {"WorkersReport", sql::WorkersReport},
+        {"ProductsReport", sql::ProductsReport},
+        {"WorkersDetailReport", sql::WorkersDetailReport},
+        {"ProductsDetailReport", sql::ProductsDetailReport},
     };
 }
 

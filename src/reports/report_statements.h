@@ -22,4 +22,91 @@ inline const QString H_Tabel = QStringLiteral(
     "where h_tabel.w_id=" SDELKA_PERSON_CODE_ID " and month=:mnth and year=:yea group by "
     "h_tabel.w_id, fio order by fio, h_tabel.w_id");
 
+// The reports of a period take positions and entries from :data1 inclusive to :data2
+// exclusive. Each sums the period's positions and entries in one grouped pass and joins the
+// sums, instead of one sub-select per line; a position's worker is found by his numeric
+// personnel code. The lines of a section come in a fixed order.
+
+// By workers: per worker, nomenclature group, type, kind and colour the good pieces and their
+// money, with the worker's household works and average piecework of the group, his entries of
+// both kinds, and those of all workers.
+inline const QString WorkersReport = QStringLiteral(
+    "with s as (select smena.w_id, izdel.nom, izdel.id_nom, vid_oper.vid, oper.naimen, "
+    "smena.color, sum(smena.kol_vo-smena.brak) as k, sum((kol_vo-brak)*smena.cena::numeric) as m "
+    "from accounts_dep.smena, accounts_dep.izdel, accounts_dep.vid_oper, accounts_dep.oper where "
+    "izdel.id=smena.i_id and vid_oper.id=oper.vid and oper.id=smena.o_id and smena.data<:data2 "
+    "and smena.data>=:data1 group by smena.w_id, izdel.nom, izdel.id_nom, vid_oper.vid, "
+    "oper.naimen, smena.color), "
+    "f as (select f.id_p, f.id_nom, sum(f.cnt*f.price) filter (where f.id_o=7777) as m7, "
+    "sum(f.cnt*f.price) filter (where f.id_o=7778) as m8, sum(f.cnt*f.price) as m from "
+    "accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 group by f.id_p, "
+    "f.id_nom), "
+    "fp as (select id_p, sum(m) as m from f group by id_p), "
+    "fa as (select coalesce(sum(m7),0) as a7, coalesce(sum(m8),0) as a8 from f) "
+    "select person.s_caption fio, s.w_id, s.k::numeric(10,2) as kolvo, s.vid, "
+    "s.m::numeric(10,2) as summa, s.nom, s.naimen, s.color, "
+    "coalesce(f.m7,0)::numeric(10,2) as f_sum7, coalesce(f.m8,0)::numeric(10,2) as f_sum8, "
+    "coalesce(fp.m,0)::numeric(10,2) as f_sum78, fa.a7::numeric(10,2) as f_sum7_all, "
+    "fa.a8::numeric(10,2) as f_sum8_all from s join cmn_contractor.person person on "
+    "s.w_id=" SDELKA_PERSON_CODE_ID
+    " left join f on f.id_p=s.w_id and f.id_nom=s.id_nom left join fp on "
+    "fp.id_p=s.w_id cross join fa order by fio, s.w_id, s.nom, s.vid, s.naimen, s.color");
+
+// By products: per nomenclature group, type, kind and colour the good pieces and their mass.
+inline const QString ProductsReport = QStringLiteral(
+    "select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid, izdel.nom, "
+    "oper.naimen, color, round((izdel.massa*sum(smena.kol_vo-smena.brak))::numeric,2) as mass "
+    "from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where "
+    "izdel.id=smena.i_id and vid_oper.id=oper.vid and oper.id=smena.o_id and "
+    "smena.data<:data2 and smena.data>=:data1 group by izdel.nom,color, oper.naimen, "
+    "vid_oper.vid, izdel.massa order by izdel.nom, vid_oper.vid, oper.naimen, color, mass");
+
+// Detailed by workers: per worker, product, type, kind and colour the hours, pieces, rejects,
+// money and bonus, with the worker's household works and average piecework by day and night
+// (money and hours), and the money of both kinds of all workers.
+inline const QString WorkersDetailReport = QStringLiteral(
+    "with s as (select smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, smena.color, "
+    "sum(time) as t, sum(smena.kol_vo) as k, sum(smena.brak) as b, "
+    "sum((kol_vo-brak)*smena.cena::numeric) as m, "
+    "sum(prize*(kol_vo-brak)*cena::numeric/100) as p from accounts_dep.smena, "
+    "accounts_dep.izdel, accounts_dep.oper, accounts_dep.vid_oper where smena.o_id=oper.id and "
+    "smena.i_id=izdel.id and oper.vid=vid_oper.id and smena.data<:data2 and "
+    "smena.data>=:data1 group by smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, "
+    "smena.color), "
+    "f as (select f.id_p, "
+    "sum(f.cnt*f.price) filter (where f.id_o=7777 and f.i_night=0) as m7, "
+    "sum(f.cnt*f.price) filter (where f.id_o=7777 and f.i_night=1) as m7n, "
+    "sum(f.cnt*f.price) filter (where f.id_o=7778 and f.i_night=0) as m8, "
+    "sum(f.cnt*f.price) filter (where f.id_o=7778 and f.i_night=1) as m8n, "
+    "sum(f.cnt) filter (where f.id_o=7777 and f.i_night=0) as h7, "
+    "sum(f.cnt) filter (where f.id_o=7777 and f.i_night=1) as h7n, "
+    "sum(f.cnt) filter (where f.id_o=7778 and f.i_night=0) as h8, "
+    "sum(f.cnt) filter (where f.id_o=7778 and f.i_night=1) as h8n, "
+    "sum(f.cnt*f.price) filter (where f.id_o=7777) as a7, "
+    "sum(f.cnt*f.price) filter (where f.id_o=7778) as a8 "
+    "from accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 group by f.id_p), "
+    "fa as (select coalesce(sum(a7),0) as a7, coalesce(sum(a8),0) as a8 from f) "
+    "select person.s_caption fio, s.w_id, s.marka, s.vid, s.naimen, s.t as sum_time, "
+    "s.k::numeric(10,2) as kolvo, s.b as brk, s.m::numeric(10,2) as summa, s.color, "
+    "s.p::numeric(10,2) as s_prize, "
+    "coalesce(f.m7,0)::numeric(10,2) as f_sum7, coalesce(f.m7n,0)::numeric(10,2) as f_sum7_n, "
+    "coalesce(f.m8,0)::numeric(10,2) as f_sum8, coalesce(f.m8n,0)::numeric(10,2) as f_sum8_n, "
+    "coalesce(f.h7,0)::numeric(10,2) as f_sum7h, coalesce(f.h7n,0)::numeric(10,2) as "
+    "f_sum7h_n, coalesce(f.h8,0)::numeric(10,2) as f_sum8h, coalesce(f.h8n,0)::numeric(10,2) "
+    "as f_sum8h_n, fa.a7::numeric(10,2) as f_sum7_all, fa.a8::numeric(10,2) as f_sum8_all "
+    "from s join cmn_contractor.person person on s.w_id=" SDELKA_PERSON_CODE_ID
+    " left join f on f.id_p=s.w_id cross join fa order by fio, s.w_id, s.marka, s.vid, "
+    "s.naimen, s.color");
+
+// Detailed by products: per nomenclature group, product, type, kind and colour all pieces
+// made (rejects included), rejects, money and mass.
+inline const QString ProductsDetailReport = QStringLiteral(
+    "select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom, sum(smena.kol_vo)::numeric "
+    "as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)*smena.cena::numeric) as summa, color, "
+    "round((izdel.massa*sum(smena.kol_vo))::numeric,2) as mass from accounts_dep.izdel,"
+    "accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper where smena.o_id=oper.id and "
+    "smena.i_id=izdel.id and oper.vid=vid_oper.id and smena.data<:data2 and "
+    "smena.data>=:data1 group by izdel.nom, marka, vid_oper.vid, oper.naimen, color,massa "
+    "order by izdel.nom,marka, vid_oper.vid, oper.naimen, color");
+
 } // namespace sdelka::sql

@@ -1,5 +1,7 @@
 #include "spreadsheet/spreadsheet_writer.h"
 
+#include "spreadsheet/export_folder.h"
+
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -38,28 +40,6 @@ QString writeErrorText(int sheet, int column, int row) {
         .arg(sheet)
         .arg(column)
         .arg(row);
-}
-
-QString exportDirectory() {
-    const QString configured = qEnvironmentVariable("SDELKA_EXPORT_DIR");
-    if (!configured.isEmpty())
-        return configured;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-           QStringLiteral("/Sdelka");
-}
-
-bool openingDisabled() {
-    return qEnvironmentVariable("SDELKA_NO_OPEN") == QLatin1String("1");
-}
-
-// The title as part of a file name: characters that no file system accepts become "_".
-QString fileNamePart(const QString& title) {
-    QString part = title.trimmed();
-    for (QChar& ch : part) {
-        if (ch.unicode() < 0x20 || QStringView(u"/\\:*?\"<>|").contains(ch))
-            ch = QLatin1Char('_');
-    }
-    return part.isEmpty() ? QStringLiteral("Отчет") : part;
 }
 
 // A text a user would type as a number: an optional sign, digits, and at most one decimal
@@ -112,6 +92,28 @@ int textWidth(const QString& text) {
 }
 
 } // namespace
+
+QString exportDirectory() {
+    const QString configured = qEnvironmentVariable("SDELKA_EXPORT_DIR");
+    if (!configured.isEmpty())
+        return configured;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+           QStringLiteral("/Sdelka");
+}
+
+bool openingDisabled() {
+    return qEnvironmentVariable("SDELKA_NO_OPEN") == QLatin1String("1");
+}
+
+// The title as part of a file name: characters that no file system accepts become "_".
+QString fileNamePart(const QString& title) {
+    QString part = title.trimmed();
+    for (QChar& ch : part) {
+        if (ch.unicode() < 0x20 || QStringView(u"/\\:*?\"<>|").contains(ch))
+            ch = QLatin1Char('_');
+    }
+    return part.isEmpty() ? QStringLiteral("Отчет") : part;
+}
 
 SpreadsheetWriter::SpreadsheetWriter(QString title) : title_(std::move(title)) {}
 

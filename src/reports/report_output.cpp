@@ -1,0 +1,133 @@
+#include "reports/report_output.h"
+
+#include "spreadsheet/export_folder.h"
+#include "widgets/messages.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QToolBar>
+
+namespace sdelka::report {
+
+namespace {
+
+const QString FontFamily = QStringLiteral("Liberation Sans");
+
+QPageLayout pageLayout(bool landscape) {
+    return QPageLayout(QPageSize(QPageSize::A4),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(Margin, Margin, Margin, Margin), QPageLayout::Millimeter);
+}
+
+QRectF scaled(const QRectF& mm, double dotsPerMm) {
+    return QRectF(mm.x() * dotsPerMm, mm.y() * dotsPerMm, mm.width() * dotsPerMm,
+                  mm.height() * dotsPerMm);
+}
+
+void paintAll(QPagedPaintDevice& device, const std::vector<Page>& pages) {
+    QPainter painter(&device);
+    const double dotsPerMm = device.logicalDpiX() / 25.4;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (p > 0)
+            device.newPage();
+        paintPage(painter, pages[p], dotsPerMm);
+    }
+}
+
+} // namespace
+
+void paintPage(QPainter& painter, const Page& page, double dotsPerMm) {
+    QPen thin(Qt::black);
+    thin.setWidthF(0.2 * dotsPerMm);
+    for (const BuiltBand& band : page.bands) {
+        const QRectF rect = scaled(band.rect, dotsPerMm);
+        if (band.background)
+            painter.fillRect(rect, *band.background);
+        painter.setPen(thin);
+        if (band.frame)
+            painter.drawRect(rect);
+        if (band.lineAbove)
+            painter.drawLine(rect.topLeft(), rect.topRight());
+        if (band.lineBelow)
+            painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+        for (const BuiltCell& cell : band.cells) {
+            const QRectF box = scaled(cell.rect, dotsPerMm);
+            if (cell.background)
+                painter.fillRect(box, *cell.background);
+            if (cell.frame)
+                painter.drawRect(box);
+            if (cell.text.isEmpty())
+                continue;
+            QFont font(FontFamily);
+            font.setPointSizeF(cell.points);
+            font.setBold(cell.bold);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            const QRectF inner = box.adjusted(0.6 * dotsPerMm, 0, -0.6 * dotsPerMm, 0);
+            const QString text =
+                painter.fontMetrics().elidedText(cell.text, Qt::ElideRight, int(inner.width()));
+            painter.drawText(inner, int(cell.alignment), text);
+        }
+    }
+}
+
+bool writePdf(const std::vector<Page>& pages, bool landscape, const QString& path) {
+    QPdfWriter writer(path);
+    if (!writer.setPageLayout(pageLayout(landscape)))
+        return false;
+    writer.setResolution(300);
+    writer.setCreator(QStringLiteral("Sdelka"));
+    paintAll(writer, pages);
+    return QFileInfo(path).size() > 0;
+}
+
+QString presentPages(const std::vector<Page>& pages, bool landscape, const QString& title,
+                     QWidget* parent) {
+    const QString folder = exportDirectory();
+    const QString fileName =
+        fileNamePart(title) + QLatin1Char(' ') +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) +
+        QStringLiteral(".pdf");
+    const auto save = [&](const QString& path) {
+        if (!writePdf(pages, landscape, path)) {
+            showError(
+                QStringLiteral("Не удалось записать файл %1").arg(QDir::toNativeSeparators(path)));
+            return false;
+        }
+        return true;
+    };
+    if (openingDisabled()) {
+        QDir().mkpath(folder);
+        const QString path = QDir(folder).filePath(fileName);
+        return save(path) ? path : QString();
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(pageLayout(landscape));
+    printer.setDocName(title);
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setWindowTitle(title);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&pages](QPrinter* device) { paintAll(*device, pages); });
+    if (auto* toolbar = preview.findChild<QToolBar*>()) {
+        QAction* pdf = toolbar->addAction(QStringLiteral("PDF…"));
+        pdf->setObjectName(QStringLiteral("PdfAction"));
+        QObject::connect(pdf, &QAction::triggered, &preview, [&] {
+            QDir().mkpath(folder);
+            const QString path = QFileDialog::getSaveFileName(&preview, QStringLiteral("PDF…"),
+                                                              QDir(folder).filePath(fileName),
+                                                              QStringLiteral("PDF (*.pdf)"));
+            if (!path.isEmpty())
+                save(path);
+        });
+    }
+    preview.exec();
+    return {};
+}
+
+} // namespace sdelka::report

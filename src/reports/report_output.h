@@ -1,0 +1,24 @@
+#pragma once
+
+#include "reports/report_layout.h"
+
+#include <QPainter>
+#include <QWidget>
+
+namespace sdelka::report {
+
+// Paints one built page; the painter's device is a page of A4 in the layout's orientation with
+// 10 mm margins, its origin at the top left margin. The preview, the printer and the PDF file
+// all paint through here.
+void paintPage(QPainter& painter, const Page& page, double dotsPerMm);
+
+// Writes the pages into a PDF file; false when the file cannot be written.
+bool writePdf(const std::vector<Page>& pages, bool landscape, const QString& path);
+
+// Shows the pages in the print preview, from which the user prints them or saves them as a PDF
+// file ("PDF…"). With SDELKA_NO_OPEN=1 nothing is shown: the pages go into a PDF file in the
+// export folder, whose path is returned (empty otherwise, or when it could not be written).
+QString presentPages(const std::vector<Page>& pages, bool landscape, const QString& title,
+                     QWidget* parent);
+
+} // namespace sdelka::report

@@ -1,0 +1,250 @@
+#include "positions/hours_ledger.h"
+#include "reports/report_builder.h"
+#include "reports/report_forms.h"
+#include "support/db_fixture.h"
+#include "support/screen_helpers.h"
+#include "timesheets/household_store.h"
+
+#include <QFile>
+#include <QProcess>
+
+using namespace sdelka;
+using namespace sdelka::report;
+using namespace sdelka::test;
+
+namespace {
+
+const QDateTime March(QDate(2026, 3, 1), QTime(0, 0));
+const QDateTime April(QDate(2026, 4, 1), QTime(0, 0));
+
+// A band as "kind level: texts", for comparing the pages with what they should print.
+QString shown(const BuiltBand& band) {
+    static const char* kinds[] = {"heading", "page heading", "section", "detail",
+                                  "footer",  "total",        "page"};
+    QString head = QString::fromLatin1(kinds[int(band.kind)]);
+    if (band.level > 0)
+        head += QString::number(band.level);
+    return head + ": " + band.texts().join(" | ");
+}
+
+// Every band of the pages but the page footers, in print order.
+QStringList shown(const std::vector<Page>& pages) {
+    QStringList out;
+    for (const Page& page : pages)
+        for (const BuiltBand& band : page.bands)
+            if (band.kind != BandKind::PageFooter)
+                out << shown(band);
+    return out;
+}
+
+// March 2026. Ivanov: 10 pieces (1 rejected) at 2.5 assembled in 8 hours on the 2nd, 10 more
+// painted (colour 5) in 4 hours on the 3rd, both of the table in "Мебель"; household works
+// 4 hours at 100 in "Мебель" and 2 at night at 120 in "Окна", average piecework 8 hours at 50.
+// Petrov: 10 windows (1 rejected) assembled in no time on the 5th, of mass 2 each. A worker
+// without a personnel code assembled 10 tables on the 5th (the product reports count them, the
+// worker reports cannot name him), and a person whose code is no number is about too.
+class ReportTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        seedCatalog();
+        exec("insert into cmn_classifier.item(id, id_level, s_code, s_caption, b_excluded) "
+             "values (51, 2, '51', 'Окна', 0);"
+             "insert into cmn_gds_and_srv.gds_and_srv(id, s_caption, s_description, id_msm_bs, "
+             "massa, id_class_item) values (101, 'Окно ОК-2', '', 6, 2, 51);"
+             "insert into cmn_contractor.person(id, s_caption, s_code) values (900, 'Склад', "
+             "'АБ-1')");
+        addPosition(1, 1, 1, "2026-03-02", "no", 8);
+        addPosition(2, 1, 1, "2026-03-03", "no", 4, 100, 1001);
+        exec("update accounts_dep.smena set color = 5 where id = 2");
+        addPosition(3, 2, 1, "2026-03-05", "no", 0, 101);
+        addPosition(4, 77, 1, "2026-03-05", "no", 3);
+        addPosition(5, 1, 1, "2026-04-01", "no", 6);
+        HoursLedger(*dm_).rebuildMonth(3, 2026);
+        HouseholdStore store(*dm_);
+        store.insert({{1, 7777, 0, 50}, QDate(2026, 3, 2), 4, *Money::parse(u"100"), false});
+        store.insert({{1, 7777, 1, 51}, QDate(2026, 3, 3), 2, *Money::parse(u"120"), false});
+        store.insert({{1, 7778, 0, 50}, QDate(2026, 3, 4), 8, *Money::parse(u"50"), false});
+    }
+
+    std::vector<Page> pagesOf(PeriodReport& report, const QDateTime& from = March,
+                              const QDateTime& to = April) {
+        report.setPeriod(from, to);
+        report.query.close();
+        report.query.open();
+        report.title = "Отчет за март";
+        return report.build();
+    }
+};
+
+TEST_F(ReportTest, ByWorkersSumsEachGroupAndWorkerAndTheWholeReport) {
+    TForm16 report(*db_);
+    const QStringList expected = {
+        "heading: Отчет за март",
+        "section1: Иванов И.И. | Сумма без Р/К",
+        "section2: Мебель",
+        "detail: Заготовки | КРАСКА порошковая | 9 | 22.500",
+        "detail: Готовая продукция | Сборка | 9 | 22.500",
+        "footer2: Хоз.р.: | 400.00 | Ср. сд.: | 400.00 | 18 | 45.000 | 37.500 | Итого: | 845.000 | "
+        "704.167",
+        "footer1: 45.00 | 37.50 | 1085.000 | 904.167",
+        "section1: Петров П.П. | Сумма без Р/К",
+        "section2: Окна",
+        "detail: Готовая продукция | Сборка | 9 | 22.500",
+        "footer2: Хоз.р.: | 0.00 | Ср. сд.: | 0.00 | 9 | 22.500 | 18.750 | Итого: | 22.500 | "
+        "18.750",
+        "footer1: 22.50 | 18.75 | 22.500 | 18.750",
+        "total: 67.50 | 56.25 | Хоз.р.: | 640.00 | 533.33 | Ср.сд.: | 400.00 | 333.33 | Итого: | "
+        "1107.50 | 922.92",
+    };
+    EXPECT_EQ(shown(pagesOf(report)), expected);
+
+    // Only the blanks: the sums cover the rows left, the entries keep their values.
+    report.query.setFilter([](const RowView& row) { return row["naimen"].toInt() != 0; });
+    report.query.setFiltered(true);
+    EXPECT_EQ(shown(report.build()),
+              (QStringList{"heading: Отчет за март", "section1: Иванов И.И. | Сумма без Р/К",
+                           "section2: Мебель", "detail: Заготовки | КРАСКА порошковая | 9 | 22.500",
+                           "footer2: Хоз.р.: | 400.00 | Ср. сд.: | 400.00 | 9 | 22.500 | 18.750 | "
+                           "Итого: | 822.500 | 685.417",
+                           "footer1: 22.50 | 18.75 | 1062.500 | 885.417",
+                           "total: 22.50 | 18.75 | Хоз.р.: | 640.00 | 533.33 | Ср.сд.: | 400.00 | "
+                           "333.33 | Итого: | 1062.50 | 885.42"}));
+
+    // A period without positions still prints its heading, its zero totals and a page number.
+    report.query.setFiltered(false);
+    const std::vector<Page> empty = pagesOf(report, April.addMonths(1), April.addMonths(2));
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_EQ(shown(empty), (QStringList{"heading: Отчет за март",
+                                         "total: 0.00 | 0.00 | Хоз.р.: | 0.00 | 0.00 | Ср.сд.: | "
+                                         "0.00 | 0.00 | Итого: | 0.00 | 0.00"}));
+    EXPECT_EQ(shown(empty[0].bands.back()), "page: Страница 1 из 1");
+}
+
+TEST_F(ReportTest, DetailedByWorkersGivesEachWorkerHisHoursAndMoneyByKind) {
+    TForm20 report(*db_);
+    const QStringList pages = shown(pagesOf(report));
+    const QStringList expected = {
+        "heading: Отчет за март",
+        "section1: Иванов И.И. | Часы | Брак | Количество | Сумма",
+        "detail: Стол СТ-1 | КРАСКА порошковая | Заготовки | 4 | 1 | 10 | 22.50",
+        "detail: Стол СТ-1 | Сборка | Готовая продукция | 8 | 1 | 10 | 22.50",
+        "footer1: 2 | 20 | 45.00 | Часы | Сумма с р/к (р.) | Сумма без р/к (р.) | Хоз. раб. (дн.) "
+        "| "
+        "4 | 400.00 | 333.33 | Хоз. раб. (нч.) | 2 | 240.00 | 200.00 | Ср. сд. (дн.) | 8 | 400.00 "
+        "| "
+        "333.33 | Ср. сд. (нч.) | 0 | 0.00 | 0.00 | Сдел. | 12.00 | 45.00 | 37.50 | Итого: | 26.00 "
+        "| "
+        "1085.00 | 904.17 | Цена ср. сд. за 1 ч.: | 3.75 | 3.12",
+        "section1: Петров П.П. | Часы | Брак | Количество | Сумма",
+        "detail: Окно ОК-2 | Сборка | Готовая продукция | 0 | 1 | 10 | 22.50",
+        "footer1: 1 | 10 | 22.50 | Часы | Сумма с р/к (р.) | Сумма без р/к (р.) | Хоз. раб. (дн.) "
+        "| "
+        "0 | 0.00 | 0.00 | Хоз. раб. (нч.) | 0 | 0.00 | 0.00 | Ср. сд. (дн.) | 0 | 0.00 | 0.00 | "
+        "Ср. "
+        "сд. (нч.) | 0 | 0.00 | 0.00 | Сдел. | 0.00 | 22.50 | 18.75 | Итого: | 0.00 | 22.50 | "
+        "18.75 "
+        "| Цена ср. сд. за 1 ч.: | 0.00 | 0.00",
+        "total: 30.00 | 67.50 | Хоз.р.: | 640.00 | 533.33 | Ср.сд.: | 400.00 | 333.33 | Итого: | "
+        "1107.50 | 922.92",
+    };
+    EXPECT_EQ(pages, expected);
+}
+
+TEST_F(ReportTest, ByProductsSumsMassAndPiecesPerGroup) {
+    TForm17 products(*db_);
+    EXPECT_EQ(shown(pagesOf(products)),
+              (QStringList{"heading: Отчет за март | Коробки | Количество", "section1: Мебель",
+                           "detail: Заготовки | КРАСКА порошковая | (RAL: 5) | 9 | 9",
+                           "detail: Готовая продукция | Сборка | 18 | 18", "footer1: 27 | 27",
+                           "section1: Окна", "detail: Готовая продукция | Сборка | 18 | 9",
+                           "footer1: 18 | 9", "total: Итого: | 45 | 36"}));
+    TForm21 detailed(*db_);
+    EXPECT_EQ(
+        shown(pagesOf(detailed)),
+        (QStringList{"heading: Отчет за март | Брак | Коробки | Кол-во | Сумма", "section1: Мебель",
+                     "detail: Стол СТ-1 | КРАСКА порошковая | 5 | Заготовки | 1 | 10 | 10 | "
+                     "22.500",
+                     "detail: Стол СТ-1 | Сборка | 0 | Готовая продукция | 2 | 20 | 20 | "
+                     "45.000",
+                     "footer1: 3 | 30.00 | 30 | 67.50", "section1: Окна",
+                     "detail: Окно ОК-2 | Сборка | 0 | Готовая продукция | 1 | 20 | 10 | "
+                     "22.500",
+                     "footer1: 1 | 20.00 | 10 | 22.50", "total: Итого: | 4 | 50.00 | 40 | 90.00"}));
+}
+
+// The month sheet: a line per worker, namesakes apart, with the day's hours of all his ledger
+// rows and their total; its heading on every page; long sheets break into numbered pages.
+TEST_F(ReportTest, TheMonthSheetPrintsEveryWorkersDaysOnPagesWithTheirHeading) {
+    exec("insert into accounts_dep.person(id, fio, s_staffpos_hl) values (3, 'Иванов И.И.', '');"
+         "insert into accounts_dep.h_tabel(w_id, month, year, smena, d31) values (3, 3, 2026, 2, "
+         "7)");
+    TForm15 sheet(*db_);
+    sheet.setMonth(3, 2026);
+    sheet.query.open();
+    sheet.title = "Март 2026 г.";
+    const std::vector<Page> pages = sheet.build();
+    ASSERT_EQ(pages.size(), 1u);
+    QStringList heading = {"Март 2026 г."};
+    for (int d = 1; d <= 31; ++d)
+        heading << QString::number(d);
+    heading << "Итого";
+    EXPECT_EQ(shown(pages),
+              (QStringList{"page heading: " + heading.join(" | "),
+                           "detail: Иванов И.И. | 12 | 6 | 8 | 26", "detail: Иванов И.И. | 7 | 7",
+                           "detail: Петров П.П. | 0 | 0"}));
+
+    // Two hundred workers: every page starts with the heading, and is numbered of all.
+    exec("insert into accounts_dep.h_tabel(w_id, month, year, smena, d1) select 1000 + g, 3, "
+         "2026, 1, 8 from generate_series(1, 200) g;"
+         "insert into accounts_dep.person(id, fio, s_staffpos_hl) select 1000 + g, 'Работник ' "
+         "|| g, '' from generate_series(1, 200) g");
+    sheet.query.reopen();
+    const std::vector<Page> many = sheet.build();
+    ASSERT_GT(many.size(), 3u);
+    for (std::size_t p = 0; p < many.size(); ++p) {
+        EXPECT_EQ(many[p].bands.front().kind, BandKind::PageHeading) << p;
+        EXPECT_EQ(shown(many[p].bands.back()),
+                  QString("page: Страница %1 из %2").arg(p + 1).arg(many.size()));
+        for (const BuiltBand& band : many[p].bands)
+            EXPECT_LE(band.rect.bottom(), printableSize(true).height() + 1e-9);
+    }
+}
+
+// Sections break into pages without leaving a heading alone at a page's foot.
+TEST_F(ReportTest, ASectionHeadingNeverStandsAloneAtTheFootOfAPage) {
+    exec("insert into accounts_dep.person(id, fio, s_staffpos_hl) select 1000 + g, 'Работник ' "
+         "|| lpad(g::text, 3, '0'), '' from generate_series(1, 60) g;"
+         "insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
+         "time, vvod, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
+         "select 1000 + g, 100, 1000 + k, 1, 5, 0, '2026-03-10', 1, 0, 1, now(), 'no', 0, 0, 0, 0, "
+         "0, 0 from generate_series(1, 60) g, generate_series(0, 1) k");
+    TForm20 report(*db_);
+    const std::vector<Page> pages = pagesOf(report);
+    ASSERT_GT(pages.size(), 5u);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const auto& bands = pages[p].bands;
+        ASSERT_GE(bands.size(), 2u);
+        EXPECT_NE(bands[bands.size() - 2].kind, BandKind::SectionHeading) << p;
+    }
+}
+
+TEST_F(ReportTest, APdfOfTheReportHoldsItsPagesTitleAndTotal) {
+    ASSERT_EQ(qEnvironmentVariable("SDELKA_NO_OPEN"), "1");
+    TForm16 report(*db_);
+    report.setPeriod(March, April);
+    report.query.open();
+    report.title = "Отчет по рабочим за март 2026";
+    const QString path = report.present(nullptr);
+    ASSERT_FALSE(path.isEmpty());
+    QProcess text;
+    text.start("pdftotext", {"-layout", path, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains("Отчет по рабочим за март 2026")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("1107.50")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("Страница 1 из 1"));
+    EXPECT_EQ(printed.count('\f'), 1);
+}
+
+} // namespace
