@@ -1,12 +1,14 @@
 #include "positions/hours_ledger.h"
 #include "reports/report_builder.h"
 #include "reports/report_forms.h"
+#include "reports/report_statements.h"
 #include "support/db_fixture.h"
 #include "support/screen_helpers.h"
 #include "timesheets/household_store.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace sdelka;
 using namespace sdelka::report;
@@ -248,3 +250,102 @@ TEST_F(ReportTest, APdfOfTheReportHoldsItsPagesTitleAndTotal) {
 }
 
 } // namespace
+
+namespace {
+
+// The reports by workers as first written, one sub-select per line (with the numeric code
+// guard). The program's statements must give the same lines.
+const QString WorkersAsWritten =
+    "select person.s_caption fio, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo, "
+    "vid_oper.vid, sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa, izdel.nom, oper.naimen, "
+    "color, (select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue "
+    "f where f.d_date<:data2 and f.d_date>=:data1 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom "
+    "and f.id_o=7777), (select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8 from "
+    "accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 and f.id_p=smena.w_id and "
+    "f.id_nom=izdel.id_nom and f.id_o=7778), (select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) "
+    "f_sum78 from accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 and "
+    "f.id_p=smena.w_id), (select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from "
+    "accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 and f.id_o=7777), (select "
+    "coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f where "
+    "f.d_date<:data2 and f.d_date>=:data1 and f.id_o=7778) from cmn_contractor.person "
+    "person,accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper,accounts_dep.oper where "
+    "w_id=(case when person.s_code ~ '^[0-9]{1,15}$' then person.s_code::t_id end) and "
+    "izdel.id=smena.i_id and vid_oper.id=oper.vid and oper.id=smena.o_id and smena.data<:data2 "
+    "and smena.data>=:data1 group by fio, izdel.nom, vid_oper.vid, smena.w_id, izdel.id_nom, "
+    "oper.naimen, color order by fio, izdel.nom";
+const QString DetailAsWritten =
+    "select s_caption fio, izdel.marka, vid_oper.vid, oper.naimen, sum(time) as sum_time, "
+    "sum(smena.kol_vo)::numeric(10,2) as kolvo, sum(smena.brak) as brk, "
+    "sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa, color, "
+    "sum(prize*(kol_vo-brak)*cena/100)::numeric(10,2) as s_prize, %1 from cmn_contractor.person "
+    "person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper where "
+    "smena.o_id=oper.id and smena.w_id=(case when person.s_code ~ '^[0-9]{1,15}$' then "
+    "person.s_code::t_id end) and smena.i_id=izdel.id and oper.vid=vid_oper.id and "
+    "smena.data<:data2 and smena.data>=:data1 group by fio, marka,vid_oper.vid, oper.naimen, "
+    "color, w_id order by fio, marka, vid_oper.vid, oper.naimen";
+
+QString detailSums() {
+    QStringList sums;
+    const std::pair<const char*, const char*> money[] = {
+        {"f_sum7", "f.id_o=7777 and f.i_night=0"},
+        {"f_sum7_n", "f.id_o=7777 and f.i_night=1"},
+        {"f_sum8", "f.id_o=7778 and f.i_night=0"},
+        {"f_sum8_n", "f.id_o=7778 and f.i_night=1"}};
+    for (const auto& [name, where] : money) {
+        sums << QString("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) %1 from "
+                        "accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 and "
+                        "f.id_p=smena.w_id and %2)")
+                    .arg(name, where);
+        sums << QString(
+                    "(select coalesce(sum(f.cnt),0)::numeric(10,2) %1 from accounts_dep.fatigue "
+                    "f where f.d_date<:data2 and f.d_date>=:data1 and f.id_p=smena.w_id and %2)")
+                    .arg(QString(name)
+                             .replace("_n", "h_n")
+                             .replace(QRegularExpression("(\\d)$"), "\\1h"),
+                         where);
+    }
+    for (const char* kind : {"7777", "7778"})
+        sums << QString("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum%1_all from "
+                        "accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 and "
+                        "f.id_o=%2)")
+                    .arg(QString(kind).right(1), kind);
+    return sums.join(", ");
+}
+
+// The lines of a statement over March, each as its fields in the given order, sorted.
+QStringList linesOf(Database& db, const QString& sql, const QStringList& fields) {
+    DataSet set(db, "report", sql);
+    set.setParam("data1", March);
+    set.setParam("data2", April);
+    set.open();
+    QStringList out;
+    for (int r = 0; r < set.recordCount(); ++r) {
+        QStringList values;
+        for (const QString& f : fields)
+            values << set.value(r, f).toString();
+        out << values.join("|");
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+TEST_F(ReportTest, TheWorkerReportsGiveTheLinesOfTheirStatementsAsFirstWritten) {
+    // A namesake with entries of his own and no positions, and a second worker of a group.
+    exec("insert into accounts_dep.person(id, fio, s_staffpos_hl) values (3, 'Сидоров С.С.', '')");
+    addPosition(6, 3, 2, "2026-03-09", "no", 5, 101);
+    HouseholdStore(*dm_).insert(
+        {{3, 7778, 1, 51}, QDate(2026, 3, 9), 3, *Money::parse(u"70"), true});
+    const QStringList workers = {"fio",    "kolvo",   "vid",        "summa",
+                                 "nom",    "naimen",  "color",      "f_sum7",
+                                 "f_sum8", "f_sum78", "f_sum7_all", "f_sum8_all"};
+    EXPECT_EQ(linesOf(*db_, sql::WorkersReport, workers), linesOf(*db_, WorkersAsWritten, workers));
+    const QStringList detail = {"fio",       "marka",    "vid",       "naimen",     "sum_time",
+                                "kolvo",     "brk",      "summa",     "color",      "s_prize",
+                                "f_sum7",    "f_sum7_n", "f_sum8",    "f_sum8_n",   "f_sum7h",
+                                "f_sum7h_n", "f_sum8h",  "f_sum8h_n", "f_sum7_all", "f_sum8_all"};
+    const QStringList program = linesOf(*db_, sql::WorkersDetailReport, detail);
+    EXPECT_EQ(program.size(), 4);
+    EXPECT_EQ(program, linesOf(*db_, DetailAsWritten.arg(detailSums()), detail));
+}
