@@ -93,6 +93,8 @@ void TForm23::login() {
         return;
     }
     applyRestrictions(*role, {&reg_});
+    if (applyRole)
+        applyRole(*role);
     for (int shift = 1; shift <= 4; ++shift)
         dm_.shiftList(shift).setParam(QStringLiteral("ok"), QString::fromLatin1(marks::Hidden));
     hide();

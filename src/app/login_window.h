@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/build_stamp.h"
+#include "core/roles.h"
 #include "data/data_module.h"
 
 #include <QDialog>
@@ -35,6 +36,8 @@ public:
     // How the program is ended and how the register is shown; tests replace them.
     std::function<void()> endProgram;
     std::function<void()> showRegister;
+    // What else the role changes once it is known: the restrictions on the other screens.
+    std::function<void(Role)> applyRole;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -1,5 +1,7 @@
 #include "app/program_screens.h"
 
+#include "app/restrictions.h"
+
 namespace sdelka {
 
 ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
@@ -8,7 +10,11 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
       typeEditor(dm), types(dm, typeEditor), positionEditor(dm, workers, operations, hoursDialog),
       groupEditor(dm), groups(dm, groupEditor), groupChooser(dm),
       distribution(dm, workers, groupChooser), householdEntry(dm), household(dm, householdEntry),
-      timesheet(dm) {
+      timesheet(dm), monthSheet(dm.ADO_DB), workersReport(dm.ADO_DB), productsReport(dm.ADO_DB),
+      workersDetailReport(dm.ADO_DB), productsDetailReport(dm.ADO_DB),
+      summaryReports(dm.ADO_DB,
+                     {&workersReport, &productsReport, &workersDetailReport, &productsDetailReport},
+                     sharedWriter) {
     operationEditor.pickProduct = [this] { return products.pick(); };
     operationEditor.pickType = [this] { return types.pick(); };
     householdEntry.pickWorker = [this] { return workers.pick(TForm5::Mode::Household); };
@@ -18,7 +24,20 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
                                                           &household, &householdEntry})
         owned->setParent(&reg, owned->windowFlags());
     reg.attach({&workers, &products, &operations, &types, &groups, &positionEditor, &distribution,
-                &household, &timesheet});
+                &household, &timesheet, &summaryReports});
+}
+
+QList<QWidget*> ProgramScreens::all() {
+    return {&workerEditor,   &productEditor, &products,   &operationEditor, &norms,
+            &operations,     &workers,       &typeEditor, &types,           &hoursDialog,
+            &positionEditor, &groupEditor,   &groups,     &groupChooser,    &distribution,
+            &householdEntry, &household,     &timesheet,  &summaryReports};
+}
+
+void ProgramScreens::applyRole(Role role) {
+    applyRestrictions(role, all());
+    if (role == Role::Warehouse)
+        summaryReports.setKind(OutputKind::Finished);
 }
 
 } // namespace sdelka

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogs/groups_screens.h"
+#include "core/roles.h"
 #include "catalogs/operations_screens.h"
 #include "catalogs/products_screens.h"
 #include "catalogs/types_screens.h"
@@ -9,6 +10,8 @@
 #include "register/position_editor.h"
 #include "register/register_screen.h"
 #include "register/value_dialog.h"
+#include "reports/report_forms.h"
+#include "reports/summary_reports_screen.h"
 #include "spreadsheet/spreadsheet_writer.h"
 #include "timesheets/household_screens.h"
 #include "timesheets/month_timesheet_screen.h"
@@ -41,6 +44,17 @@ public:
     TForm24 householdEntry;
     TForm25 household;
     TForm27 timesheet;
+    TForm15 monthSheet;
+    TForm16 workersReport;
+    TForm17 productsReport;
+    TForm20 workersDetailReport;
+    TForm21 productsDetailReport;
+    TForm18 summaryReports;
+
+    // Every screen but the register, for the role restrictions.
+    QList<QWidget*> all();
+    // The role's restrictions on these screens; the warehouse sees finished products only.
+    void applyRole(Role role);
 };
 
 } // namespace sdelka

@@ -40,6 +40,7 @@ int run(QApplication& app, BuildStamp build) {
     login.show();
 
     ProgramScreens screens(dm, reg);
+    login.applyRole = [&screens](Role role) { screens.applyRole(role); };
 
     QObject::connect(reg.Timer1, &QTimer::timeout, &login,
                      guarded([&login] { login.runVersionCheck(); }));

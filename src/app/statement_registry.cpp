@@ -133,6 +133,7 @@ std::vector<RegisteredStatement> allStatements() {
         {"ProductsReport", sql::ProductsReport},
         {"WorkersDetailReport", sql::WorkersDetailReport},
         {"ProductsDetailReport", sql::ProductsDetailReport},
+        {"XLS_Rep", sql::XLS_Rep},
     };
 }
 

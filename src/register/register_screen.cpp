@@ -12,6 +12,7 @@
 #include "positions/position_store.h"
 #include "register/distribution_screens.h"
 #include "register/position_editor.h"
+#include "reports/summary_reports_screen.h"
 #include "timesheets/household_screens.h"
 #include "timesheets/month_timesheet_screen.h"
 #include "widgets/controls.h"
@@ -342,6 +343,11 @@ void TForm1::attach(const RegisterScreens& screens) {
 }
 
 void TForm1::attachMonthEnd() {
+    if (screens_.summaryReports) {
+        N10->setEnabled(true);
+        connect(N10, &QAction::triggered, this,
+                guarded([this] { openScreen([this] { screens_.summaryReports->open(); }); }));
+    }
     if (screens_.household) {
         Button5->setEnabled(true);
         connect(Button5, &QPushButton::clicked, this, guarded([this] {

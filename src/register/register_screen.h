@@ -21,6 +21,7 @@ class TForm4;
 class TForm5;
 class TForm8;
 class TForm11;
+class TForm18;
 class TForm25;
 class TForm26;
 class TForm27;
@@ -38,6 +39,7 @@ struct RegisterScreens {
     TForm33* distribution = nullptr;
     TForm25* household = nullptr;
     TForm27* timesheet = nullptr;
+    TForm18* summaryReports = nullptr;
 };
 
 // The shift register: the positions of one day and shift, and the place every other screen is

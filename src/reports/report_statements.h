@@ -109,4 +109,14 @@ inline const QString ProductsDetailReport = QStringLiteral(
     "smena.data>=:data1 group by izdel.nom, marka, vid_oper.vid, oper.naimen, color,massa "
     "order by izdel.nom,marka, vid_oper.vid, oper.naimen, color");
 
+// The period's output for the spreadsheet: per nomenclature group, type, kind and colour the
+// good pieces and their mass.
+inline const QString XLS_Rep = QStringLiteral(
+    "select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid, izdel.nom, "
+    "oper.naimen, color,izdel.massa*sum(smena.kol_vo-smena.brak) as mass from "
+    "accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where "
+    "izdel.id=smena.i_id and vid_oper.id=oper.vid and oper.id=smena.o_id and "
+    "smena.data<:data2 and smena.data>=:data1 group by izdel.nom,color, oper.naimen, "
+    "vid_oper.vid, izdel.massa order by izdel.nom, vid_oper.vid, oper.naimen, color");
+
 } // namespace sdelka::sql

@@ -1,4 +1,5 @@
 #include "app/login_window.h"
+#include "app/program_screens.h"
 #include "register/register_screen.h"
 #include "support/db_fixture.h"
 #include "support/screen_helpers.h"
@@ -72,33 +73,66 @@ TEST_F(LoginTest, CodesAreTrimmedAndMatchedWithLetterCase) {
     EXPECT_TRUE(login->Button1->isDefault());
 }
 
-TEST_F(LoginTest, EachRoleDisablesItsControlsOfTheRegister) {
-    const std::pair<const char*, const char*> cases[] = {
+// Every named control of the register and of the other screens that cannot be used, as
+// "screen.control".
+QStringList disabledControls(TForm1& reg, ProgramScreens& screens) {
+    QStringList out;
+    QList<QWidget*> all = screens.all();
+    all.prepend(&reg);
+    for (QWidget* screen : all) {
+        for (QWidget* w : screen->findChildren<QWidget*>()) {
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_") &&
+                !w->isEnabledTo(screen) && w->window() == screen)
+                out << screen->objectName() + "." + w->objectName();
+        }
+        for (QAction* a : screen->findChildren<QAction*>()) {
+            if (!a->objectName().isEmpty() && !a->isEnabled())
+                out << screen->objectName() + "." + a->objectName();
+        }
+    }
+    out.removeDuplicates();
+    out.sort();
+    return out;
+}
+
+TEST_F(LoginTest, EachRoleDisablesItsControlsOnEveryScreen) {
+    // A menu counts by its own action ("N2_action").
+    const QString foreman = "TForm1.Button2 TForm1.Button3 TForm1.N11_action TForm1.N2_action "
+                            "TForm18.Button1 TForm18.Button2 TForm18.Button4 TForm18.Button6";
+    const std::pair<const char*, QString> cases[] = {
         {"8046", ""},
-        {"vilbur", "Button1 Button2 Button3 Button8 RadioButton1 RadioButton2 RadioButton3 "
-                   "RadioButton4 CBox1 DBGrid2 DateT N2 N11"},
-        {"pondike", "Button2 Button3 N2 N11"},
-        {"grufo", "Button1 Button2 Button3 N2 N11"},
+        {"vilbur", "TForm1.Button1 TForm1.Button2 TForm1.Button3 TForm1.Button8 TForm1.CBox1 "
+                   "TForm1.DBGrid2 TForm1.DateT TForm1.N11_action TForm1.N2_action "
+                   "TForm1.RadioButton1 TForm1.RadioButton2 "
+                   "TForm1.RadioButton3 TForm1.RadioButton4"},
+        {"pondike", foreman},
+        {"grufo", foreman + " TForm1.Button1 TForm18.RadioAll TForm18.RadioBlanks "
+                            "TForm18.RadioFinished TForm18.RadioGroup1"},
     };
     for (const auto& [code, disabled] : cases) {
-        // Restrictions are never lifted, so each role gets a fresh register.
+        // Restrictions are never lifted, so each role gets a fresh program.
         login.reset();
         reg = std::make_unique<TForm1>(*dm_);
+        ProgramScreens screens(*dm_, *reg);
         login = std::make_unique<TForm23>(*dm_, *reg, BuildStamp{20241012, 74325});
         login->showRegister = [] {};
         login->endProgram = [] {};
-        // Buttons whose screens are not built yet are disabled already; count only the role's.
-        const QStringList before = disabledOnRegister();
+        login->applyRole = [&screens](Role role) { screens.applyRole(role); };
+        // Controls whose screens are still to come are disabled already; count the role's.
+        const QStringList before = disabledControls(*reg, screens);
         typeAndEnter(QString::fromUtf8(code));
         QStringList added;
-        for (const QString& name : disabledOnRegister())
+        for (const QString& name : disabledControls(*reg, screens))
             if (!before.contains(name))
                 added << name;
-        QStringList expected = QString::fromUtf8(disabled).split(' ', Qt::SkipEmptyParts);
+        QStringList expected = disabled.split(' ', Qt::SkipEmptyParts);
         for (const QString& name : before)
             expected.removeAll(name);
+        expected.sort();
         EXPECT_EQ(added, expected) << code;
-        EXPECT_EQ(reg->N11->menuAction()->isEnabled(), QString(code) == "8046") << code;
+        EXPECT_EQ(screens.summaryReports.kind(),
+                  QString(code) == "grufo" ? OutputKind::Finished : OutputKind::All)
+            << code;
     }
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "data/dataset.h"
+#include "spreadsheet/export_result.h"
+
+#include <QDate>
+
+namespace sdelka {
+
+// "Вид продукции": all output, finished products (kind 0) or blanks (every other kind).
+enum class OutputKind { All = 0, Finished = 1, Blanks = 2 };
+
+// Shows only the rows of the kind on a report's data set (all rows: the filter off).
+void filterByKind(DataSet& rows, OutputKind kind);
+
+// A period of the summary reports: from its first day to the day after its last.
+struct ReportPeriod {
+    QDate from;
+    QDate to; // not included
+};
+// The whole previous month (December of the previous year in January).
+ReportPeriod previousMonth(const QDate& today);
+// "   {report} за период с {from} по {to}", as the reports are titled.
+QString periodTitle(const QString& report, const ReportPeriod& period);
+
+// The spreadsheet of the period's output: group, operation with its colour, kind, mass and
+// whole pieces.
+ExportResult exportOutput(Database& db, SpreadsheetWriter& writer, const ReportPeriod& period,
+                          OutputKind kind, const ExportProgress& progress);
+
+// How an operation is named in the spreadsheet: " (грунт)" for the primer (colour 1),
+// " (цвет: n)" for a colour above 1.
+QString operationWithColour(const QString& operation, int colour);
+
+} // namespace sdelka

@@ -1,0 +1,155 @@
+#include "reports/summary_reports_screen.h"
+#include "support/db_fixture.h"
+#include "support/screen_helpers.h"
+#include "support/xlsx_reader.h"
+
+#include <QProcess>
+
+using namespace sdelka;
+using namespace sdelka::test;
+
+namespace {
+
+TEST(SummaryReportRules, ThePeriodTitlesAndColoursOfTheReports) {
+    const std::pair<QDate, ReportPeriod> months[] = {
+        {QDate(2027, 1, 15), {QDate(2026, 12, 1), QDate(2027, 1, 1)}},
+        {QDate(2026, 3, 1), {QDate(2026, 2, 1), QDate(2026, 3, 1)}},
+        {QDate(2026, 12, 31), {QDate(2026, 11, 1), QDate(2026, 12, 1)}},
+    };
+    for (const auto& [today, period] : months) {
+        EXPECT_EQ(previousMonth(today).from, period.from) << today.toString().toStdString();
+        EXPECT_EQ(previousMonth(today).to, period.to) << today.toString().toStdString();
+    }
+    EXPECT_EQ(periodTitle("Отчет по рабочим", {QDate(2026, 12, 1), QDate(2027, 1, 1)}),
+              "   Отчет по рабочим за период с 01.12.2026 по 01.01.2027");
+    EXPECT_EQ(operationWithColour("Покраска", 0), "Покраска");
+    EXPECT_EQ(operationWithColour("Покраска", -1), "Покраска");
+    EXPECT_EQ(operationWithColour("Покраска", 1), "Покраска (грунт)");
+    EXPECT_EQ(operationWithColour("Покраска", 9005), "Покраска (цвет: 9005)");
+}
+
+// March 2026: Ivanov assembled 10 tables (1 rejected) on the 2nd and primed 10 on the 3rd;
+// Petrov painted 10 in RAL 9005 on the 4th; Ivanov's position of 1 April is outside.
+class SummaryReportsTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        seedCatalog();
+        addPosition(1, 1, 1, "2026-03-02", "no", 8);
+        addPosition(2, 1, 1, "2026-03-03", "no", 4, 100, 1001);
+        addPosition(3, 2, 1, "2026-03-04", "no", 4, 100, 1001);
+        addPosition(4, 1, 1, "2026-04-01", "no", 4);
+        exec("update accounts_dep.smena set color = 1 where id = 2;"
+             "update accounts_dep.smena set color = 9005 where id = 3");
+        workers = std::make_unique<TForm16>(*db_);
+        products = std::make_unique<TForm17>(*db_);
+        detail = std::make_unique<TForm20>(*db_);
+        productsDetail = std::make_unique<TForm21>(*db_);
+        screen = std::make_unique<TForm18>(
+            *db_, PeriodReports{workers.get(), products.get(), detail.get(), productsDetail.get()},
+            writer);
+    }
+    void TearDown() override {
+        screen.reset();
+        productsDetail.reset();
+        detail.reset();
+        products.reset();
+        workers.reset();
+        DbTest::TearDown();
+    }
+    // Runs the steps on the screen opened on 15 April 2026.
+    void onScreen(std::function<void()> steps) {
+        whenModal([this, steps](QWidget*) {
+            steps();
+            screen->reject();
+        });
+        screen->open(QDate(2026, 4, 15));
+    }
+    static QString pdfText(const QString& path) {
+        QProcess text;
+        text.start("pdftotext", {"-layout", path, "-"});
+        EXPECT_TRUE(text.waitForFinished(30000));
+        return QString::fromUtf8(text.readAllStandardOutput());
+    }
+
+    MessageLog log;
+    SpreadsheetWriter writer;
+    std::unique_ptr<TForm16> workers;
+    std::unique_ptr<TForm17> products;
+    std::unique_ptr<TForm20> detail;
+    std::unique_ptr<TForm21> productsDetail;
+    std::unique_ptr<TForm18> screen;
+};
+
+TEST_F(SummaryReportsTest, EachKindPrintsItsOwnRowsOfThePreviousMonth) {
+    onScreen([&] {
+        EXPECT_EQ(screen->DTPicker1->date(), QDate(2026, 3, 1));
+        EXPECT_EQ(screen->DTPicker2->date(), QDate(2026, 4, 1));
+        // The report footer's money and its part without the coefficient, for each kind.
+        const std::pair<QRadioButton*, QStringList> kinds[] = {
+            {screen->RadioAll, {"67.50", "56.25"}},
+            {screen->RadioFinished, {"22.50", "18.75"}},
+            {screen->RadioBlanks, {"45.00", "37.50"}},
+        };
+        for (const auto& [radio, total] : kinds) {
+            radio->setChecked(true);
+            const QString pdf = screen->showReport(*workers, "Отчет по рабочим");
+            ASSERT_FALSE(pdf.isEmpty());
+            const QString text = pdfText(pdf);
+            EXPECT_TRUE(text.contains("Отчет по рабочим за период с 01.03.2026 по 01.04.2026"));
+            const QString footer = text.section("Итого:", -1).simplified();
+            EXPECT_TRUE(footer.startsWith(total.join(' '))) << footer.toStdString();
+            EXPECT_FALSE(workers->query.isOpen());
+        }
+        // "с" equal to "по" selects nothing and still prints a page; "с" after "по" is refused.
+        screen->RadioAll->setChecked(true);
+        screen->DTPicker1->setDate(QDate(2026, 3, 2));
+        screen->DTPicker2->setDate(QDate(2026, 3, 2));
+        const QString empty = pdfText(screen->showReport(*detail, "Детальный отчет по рабочим"));
+        EXPECT_EQ(empty.count('\f'), 1);
+        EXPECT_FALSE(empty.contains("Иванов"));
+        EXPECT_TRUE(log.empty());
+        screen->DTPicker1->setDate(QDate(2026, 3, 3));
+        EXPECT_EQ(screen->showReport(*detail, "Детальный отчет по рабочим"), QString());
+        EXPECT_EQ(log.last(), "Начало периода позже его конца!");
+    });
+    // The kind is kept until the next opening; the period is the previous month again.
+    screen->RadioBlanks->setChecked(true);
+    onScreen([&] {
+        EXPECT_TRUE(screen->RadioBlanks->isChecked());
+        EXPECT_EQ(screen->DTPicker1->date(), QDate(2026, 3, 1));
+    });
+}
+
+TEST_F(SummaryReportsTest, TheSpreadsheetListsTheOutputWithItsColoursKindsMassAndPieces) {
+    exec("update accounts_dep.smena set kol_vo = 10.5 where id = 1");
+    onScreen([&] {
+        screen->Button6->click();
+        EXPECT_EQ(screen->Button6->text(), "Excel (3 из 3)");
+        ASSERT_TRUE(log.empty()) << log.last().toStdString();
+        const Sheet sheet = readSheet(writer.savedPath());
+        QStringList rows;
+        for (int r = 1; r <= sheet.rowCount(); ++r) {
+            QStringList cells;
+            for (const char* column : {"A", "B", "C", "D", "E"}) {
+                const auto cell = sheet.cell(QString("%1%2").arg(column).arg(r));
+                cells << (cell ? cell->value : QString());
+            }
+            rows << cells.join("|");
+        }
+        EXPECT_EQ(rows, (QStringList{"Наименование|Операция|Вид продукции|Коробки|Кол-во",
+                                     "Мебель|КРАСКА порошковая (грунт)|Заготовки|9|9",
+                                     "Мебель|КРАСКА порошковая (цвет: 9005)|Заготовки|9|9",
+                                     "Мебель|Сборка|Готовая продукция|9.5|10"}));
+        EXPECT_TRUE(sheet.cell("D4")->isNumber);
+
+        // A period without positions: the header row alone.
+        screen->DTPicker1->setDate(QDate(2026, 5, 1));
+        screen->DTPicker2->setDate(QDate(2026, 6, 1));
+        screen->Button6->click();
+        EXPECT_EQ(screen->Button6->text(), "Excel (0 из 0)");
+        EXPECT_EQ(readSheet(writer.savedPath()).rowCount(), 1);
+    });
+}
+
+} // namespace
