@@ -1,0 +1,628 @@
+// The month timesheets on a table of 2,000,000 positions with one month fully entered: the four
+// timesheets opened against one plain select of the same sums, the household rebuild of the
+// ledger against single statements per day and group, and the general timesheet's spreadsheet
+// against libxlsxwriter called directly with the same cells.
+#include "bench_checks.h"
+#include "bench_data.h"
+#include "comparisons.h"
+#include "core/calendar.h"
+#include "positions/hours_ledger.h"
+#include "timesheets/month_timesheet.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace sdelka;
+using namespace sdelka::bench;
+
+namespace {
+
+constexpr int Month = 3;
+constexpr int Year = 2027;
+constexpr int Workers = 300;
+constexpr int WorkingDays = 22;
+constexpr int TotalPositions = 2000000;
+// The other months hold as many positions a day as the register's large table.
+constexpr int PositionsPerDay = 400;
+// Months before the timesheet's month whose ledger is built as well.
+constexpr int LedgerMonthsBefore = 12;
+
+// Drops the secondary indexes of the table, runs `fill` and builds them again from their saved
+// definitions: building an index once over two million rows is much faster than keeping it up to
+// date row by row, and the table ends with the indexes it had.
+void fillWithoutIndexes(BenchDatabase& b, const QString& table, const std::function<void()>& fill) {
+    const QString where =
+        QStringLiteral("schemaname||'.'||tablename='%1' and indexdef not like 'CREATE UNIQUE%'")
+            .arg(table);
+    b.exec(QStringLiteral("create table public.bench_saved_indexes as select schemaname, "
+                          "indexname, indexdef from pg_indexes where %1;"
+                          "do $$ declare i record; begin for i in select schemaname, indexname "
+                          "from public.bench_saved_indexes loop execute 'drop index ' || "
+                          "quote_ident(i.schemaname) || '.' || quote_ident(i.indexname); end "
+                          "loop; end $$;")
+               .arg(where));
+    fill();
+    b.exec(QStringLiteral(
+        "do $$ declare i record; begin for i in select indexdef from public.bench_saved_indexes "
+        "loop execute i.indexdef; end loop; end $$;"
+        "drop table public.bench_saved_indexes;"));
+}
+
+// Household works (two entries, on the same keys on some days) and average piecework of every
+// worker on each of the first 22 working days of the month, the group changing from day to day.
+void addEntries(BenchDatabase& b, int month, int year) {
+    b.exec(QStringLiteral(
+               "insert into accounts_dep.fatigue(id_nom, id_o, id_p, d_date, i_mnth, i_year, "
+               "i_smena, cnt, price, i_holiday, i_night) "
+               "select 50 + (w + day) % 2, case when n = 3 then 7778 else 7777 end, w, d, %1, "
+               "%2, 1, 1 + (w + n + day) % 4, case when n = 3 then 150 else 120 end, 0, "
+               "case n when 1 then 0 when 2 then ((w + day) % 3 = 0)::int else w % 2 end "
+               "from (select d::date, extract(day from d)::int as day from "
+               "generate_series(make_date(%2, %1, 1), make_date(%2, %1, 1) + interval '1 month' "
+               "- interval '1 day', interval '1 day') d where extract(isodow from d) < 6 "
+               "order by d limit %4) days, generate_series(1, %3) w, generate_series(1, 3) n "
+               "order by d, w, n;"
+               "analyze accounts_dep.fatigue;")
+               .arg(month)
+               .arg(year)
+               .arg(Workers)
+               .arg(WorkingDays));
+}
+
+BenchDatabase& timesheetTable() {
+    return benchDatabase(QStringLiteral("bench_timesheets"), [](BenchDatabase& b) {
+        b.seedCatalog(Workers);
+        b.exec(QStringLiteral("insert into cmn_classifier.item(id, id_level, s_code, s_caption, "
+                              "b_excluded) values (51, 2, '51', 'Ремонт', 0)"));
+        const int monthPositions = Workers * 4 * WorkingDays;
+        const QDate first(Year, Month, 1);
+        fillWithoutIndexes(b, QStringLiteral("accounts_dep.smena"), [&] {
+            b.addDays(first.addDays(-1), (TotalPositions - monthPositions) / PositionsPerDay,
+                      PositionsPerDay);
+        });
+        b.addMonth(Month, Year, Workers);
+        const int positions =
+            b.dm().readInt(QStringLiteral("select count(*) as cnt from accounts_dep.smena"),
+                           QStringLiteral("cnt"));
+        if (positions != TotalPositions)
+            throw std::runtime_error("the table holds " + std::to_string(positions) +
+                                     " positions instead of " + std::to_string(TotalPositions));
+        const QDate before = first.addMonths(-1);
+        addEntries(b, before.month(), before.year());
+        addEntries(b, Month, Year);
+
+        HoursLedger ledger(b.dm());
+        for (int m = LedgerMonthsBefore; m >= 1; --m) {
+            const QDate month = first.addMonths(-m);
+            ledger.rebuildMonth(month.month(), month.year());
+        }
+        ledger.rebuildMonth(Month, Year);
+        ledger.rebuildHouseholdMonth(before.month(), before.year());
+        ledger.rebuildHouseholdMonth(Month, Year);
+        b.exec(QStringLiteral("analyze accounts_dep.h_tabel"));
+    });
+}
+
+QStringList dayColumns(const QString& prefix) {
+    QStringList columns;
+    for (int d = 1; d <= 31; ++d)
+        columns << prefix + QStringLiteral("d%1").arg(d);
+    return columns;
+}
+
+QString daySums() {
+    QStringList sums;
+    for (int d = 1; d <= 31; ++d)
+        sums << QStringLiteral("sum(h.d%1) as d%1").arg(d);
+    return sums.join(QStringLiteral(", "));
+}
+
+// The month's sums per worker in one select, each source grouped by the worker once and
+// nothing else done to it: the hours and money of his positions, those of his entries and the
+// 31 day sums of his ledger rows. (One grouped pass over the three sources put together is
+// slower than this: every row then carries all 35 sums through the grouping.)
+QString sumsStatement() {
+    return QStringLiteral(
+               "select w, s.pt, s.pm, f.et, f.em, %1 from (select s.w_id as w, sum(s.time) as pt, "
+               "sum((s.kol_vo-s.brak)*s.cena::numeric) as pm from accounts_dep.smena s where "
+               "s.data>=:first and s.data<:next group by s.w_id) s "
+               "full join (select f.id_p::int as w, sum(f.cnt) as et, sum(f.cnt*f.price) as em "
+               "from accounts_dep.fatigue f where f.d_date>=:first and f.d_date<:next group by "
+               "f.id_p) f using (w) "
+               "full join (select h.w_id as w, %2 from accounts_dep.h_tabel h where "
+               "h.year=:year and h.month=:month group by h.w_id) h using (w)")
+        .arg(dayColumns(QStringLiteral("h.")).join(QStringLiteral(", ")), daySums());
+}
+
+using Rows = std::vector<std::vector<QVariant>>;
+
+// Runs the plain select and holds its rows as they came.
+Rows readSums(QSqlQuery& query) {
+    if (!query.exec())
+        throw std::runtime_error(query.lastError().text().toStdString());
+    Rows rows;
+    const int columns = query.record().count();
+    while (query.next()) {
+        std::vector<QVariant> row(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c)
+            row[std::size_t(c)] = query.value(c);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QSqlQuery sumsQuery(Database& db) {
+    QSqlQuery query(db.connection());
+    query.setForwardOnly(true);
+    // Numeric sums come as the server's exact text, as the program reads them.
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!query.prepare(sumsStatement()))
+        throw std::runtime_error(query.lastError().text().toStdString());
+    const MonthRange range = monthRange(Month, Year);
+    query.bindValue(QStringLiteral(":first"), range.first);
+    query.bindValue(QStringLiteral(":next"), range.next);
+    query.bindValue(QStringLiteral(":year"), Year);
+    query.bindValue(QStringLiteral(":month"), Month);
+    return query;
+}
+
+// A worker's month as the plain select gives it.
+struct WorkerMonth {
+    qint64 pieceHours = 0;
+    Money pieceMoney;
+    qint64 entryHours = 0;
+    Money entryMoney;
+    std::array<qint64, 31> days{};
+};
+
+std::map<int, WorkerMonth> workerMonths(const Rows& rows) {
+    std::map<int, WorkerMonth> months;
+    for (const auto& row : rows) {
+        WorkerMonth& m = months[row[0].toInt()];
+        m.pieceHours = row[1].toLongLong();
+        m.pieceMoney = decimalOf<2>(row[2]);
+        m.entryHours = row[3].toLongLong();
+        m.entryMoney = decimalOf<2>(row[4]);
+        for (int d = 0; d < 31; ++d)
+            m.days[std::size_t(d)] = row[std::size_t(5 + d)].toLongLong();
+    }
+    return months;
+}
+
+qint64 daySum(const std::array<qint64, 31>& days) {
+    qint64 sum = 0;
+    for (qint64 d : days)
+        sum += d;
+    return sum;
+}
+
+void selectTimesheetSums(benchmark::State& state) {
+    guarded(state, [&] {
+        QSqlQuery query = sumsQuery(timesheetTable().db());
+        Rows rows;
+        for (auto _ : state) {
+            rows = readSums(query);
+            if (!verified(state, !rows.empty(), "the select of the sums read no rows"))
+                break;
+        }
+        // The ledger rows sum to the hours of the positions and entries they were built from.
+        for (const auto& [worker, m] : workerMonths(rows)) {
+            if (!verified(state, daySum(m.days) == m.pieceHours + m.entryHours,
+                          "worker " + std::to_string(worker) +
+                              ": the ledger's days do not sum to his hours"))
+                break;
+        }
+        state.counters["rows"] = double(rows.size());
+    });
+}
+BENCHMARK(selectTimesheetSums)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reads every field of every row, as the grid does when it shows the timesheet; the count of
+// fields that hold a value.
+int readAll(const DataSet& set) {
+    int filled = 0;
+    // Every timesheet ends with its day columns.
+    const int columns = set.fieldIndex(QStringLiteral("d31")) + 1;
+    for (int r = 0; r < set.recordCount(); ++r) {
+        for (int c = 0; c < columns; ++c)
+            filled += set.value(r, c).isNull() ? 0 : 1;
+    }
+    return filled;
+}
+
+// What a timesheet must show: each row's days sum to its hours; the piecework timesheet has
+// each worker's hours and money of his positions, and the general one his hours and money of
+// positions and entries together and the day sums of all his ledger rows, as the plain select
+// gives them.
+std::optional<std::string> timesheetDifference(const DataSet& set, TimesheetMode mode,
+                                               const std::map<int, WorkerMonth>& expected) {
+    const bool perWorker = mode == TimesheetMode::Piecework || mode == TimesheetMode::General;
+    if (perWorker && set.recordCount() != int(expected.size()))
+        return "the timesheet has " + std::to_string(set.recordCount()) + " rows for " +
+               std::to_string(expected.size()) + " workers";
+    for (int r = 0; r < set.recordCount(); ++r) {
+        const int worker = set.value(r, QStringLiteral("id")).toInt();
+        const std::string who = "worker " + std::to_string(worker) + ": ";
+        std::array<qint64, 31> days{};
+        for (int d = 0; d < 31; ++d)
+            days[std::size_t(d)] = set.value(r, QStringLiteral("d%1").arg(d + 1)).toLongLong();
+        const qint64 hours = set.value(r, QStringLiteral("i_time")).toLongLong();
+        const Money money = set.decimal<2>(r, QStringLiteral("f_price"));
+        if (daySum(days) != hours)
+            return who + "the days do not sum to the row's hours";
+        if (!perWorker)
+            continue;
+        const auto it = expected.find(worker);
+        if (it == expected.end())
+            return who + "not in the plain select";
+        const WorkerMonth& m = it->second;
+        const bool general = mode == TimesheetMode::General;
+        if (hours != (general ? m.pieceHours + m.entryHours : m.pieceHours))
+            return who + "hours " + std::to_string(hours) + " differ from the plain select's";
+        if (money != (general ? m.pieceMoney + m.entryMoney : m.pieceMoney))
+            return who + "money " + money.toDatabase().toStdString() +
+                   " differs from the plain select's";
+        if (general && days != m.days)
+            return who + "the day sums differ from the plain select's";
+    }
+    return std::nullopt;
+}
+
+void openTimesheet(benchmark::State& state) {
+    guarded(state, [&] {
+        BenchDatabase& table = timesheetTable();
+        const auto mode = TimesheetMode(state.range(0));
+        DataSet set(table.db(), QStringLiteral("TabelSet"), timesheetStatement(mode));
+        bindMonth(set, mode, Month, Year);
+        int filled = 0;
+        for (auto _ : state) {
+            set.reopen();
+            filled = readAll(set);
+            if (!verified(state, set.recordCount() > 0 && filled > 0, "the timesheet is empty"))
+                break;
+        }
+        QSqlQuery query = sumsQuery(table.db());
+        const auto difference = timesheetDifference(set, mode, workerMonths(readSums(query)));
+        verified(state, !difference, difference.value_or(std::string()));
+        state.counters["rows"] = set.recordCount();
+    });
+}
+BENCHMARK(openTimesheet)
+    ->Arg(int(TimesheetMode::Piecework))
+    ->Arg(int(TimesheetMode::Household))
+    ->Arg(int(TimesheetMode::AveragePiecework))
+    ->Arg(int(TimesheetMode::General))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+AddComparison openPiecework{{"piecework timesheet, 300 workers, 2,000,000 positions: opened vs "
+                             "the month's sums in one plain select",
+                             "selectTimesheetSums", "openTimesheet/9", 3}};
+AddComparison openHousehold{{"household-works timesheet, 300 workers: opened vs the month's "
+                             "sums in one plain select",
+                             "selectTimesheetSums", "openTimesheet/14", 3}};
+AddComparison openAverage{{"average-piecework timesheet, 300 workers: opened vs the month's "
+                           "sums in one plain select",
+                           "selectTimesheetSums", "openTimesheet/15", 3}};
+AddComparison openGeneral{{"general timesheet, 300 workers, 2,000,000 positions: opened vs "
+                           "the month's sums in one plain select",
+                           "selectTimesheetSums", "openTimesheet/17", 3}};
+
+// The household rebuild as single statements: per day the day's entries grouped by their keys,
+// then per group a count of its ledger row and an update of the day or an insert of the row,
+// each statement assembled with its values in the text.
+void householdStatementByStatement(TDataModule6& dm, int month, int year) {
+    dm.execute(dm.DelSmena, QStringLiteral("delete from accounts_dep.h_tabel where smena=0 and "
+                                           "month=%1 and year=%2")
+                                .arg(month)
+                                .arg(year));
+    DataSet dt(dm.ADO_DB, QStringLiteral("dt"),
+               QStringLiteral("select f.id_p, f.id_o, f.i_night, sum(f.cnt) as tim, f.id_nom from "
+                              "accounts_dep.fatigue f where f.d_date = :data group by f.id_p, "
+                              "f.id_o, f.i_night, f.id_nom"));
+    const int days = QDate(year, month, 1).daysInMonth();
+    for (int day = 1; day <= days; ++day) {
+        dt.setParam(QStringLiteral("data"), QDate(year, month, day));
+        dt.reopen();
+        for (int r = 0; r < dt.recordCount(); ++r) {
+            const int worker = dt.value(r, QStringLiteral("id_p")).toInt();
+            const int kind = dt.value(r, QStringLiteral("id_o")).toInt();
+            const int night = dt.value(r, QStringLiteral("i_night")).toInt();
+            const int group = dt.value(r, QStringLiteral("id_nom")).toInt();
+            const int hours = dt.value(r, QStringLiteral("tim")).toInt();
+            const QString key = QStringLiteral("w_id=%1 and i_type=%2 and i_night=%3 and "
+                                               "month=%4 and year=%5 and id_nom=%6")
+                                    .arg(worker)
+                                    .arg(kind)
+                                    .arg(night)
+                                    .arg(month)
+                                    .arg(year)
+                                    .arg(group);
+            const int cnt = dm.readInt(
+                QStringLiteral(
+                    "select count(w_id) as cnt from accounts_dep.h_tabel h_tabel where ") +
+                    key,
+                QStringLiteral("cnt"));
+            if (cnt != 0)
+                dm.execute(dm.H_Tabel_ins,
+                           QStringLiteral("update accounts_dep.h_tabel set d%1='%2' where ")
+                                   .arg(day)
+                                   .arg(hours) +
+                               key);
+            else
+                dm.execute(dm.H_Tabel_ins,
+                           QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, "
+                                          "i_night, month, year, id_nom, d%1) values(%2, %3, %4, "
+                                          "%5, %6, %7, %8)")
+                               .arg(day)
+                               .arg(kind)
+                               .arg(worker)
+                               .arg(night)
+                               .arg(month)
+                               .arg(year)
+                               .arg(group)
+                               .arg(hours));
+        }
+        dt.close();
+    }
+}
+
+// The month's household rows of the ledger, each as one line of its values without its id, in
+// a fixed order: what two rebuilds of the same entries must both leave.
+using LedgerRows = std::vector<QString>;
+
+LedgerRows householdRowsOf(TDataModule6& dm, int month, int year) {
+    QStringList columns{QStringLiteral("w_id"), QStringLiteral("smena"), QStringLiteral("i_type"),
+                        QStringLiteral("i_night"), QStringLiteral("id_nom")};
+    columns << dayColumns(QString());
+    const QString list = columns.join(QStringLiteral(", "));
+    DataSet rows(dm.ADO_DB, QStringLiteral("household_check"),
+                 QStringLiteral("select %1 from accounts_dep.h_tabel where smena=0 and "
+                                "month=:month and year=:year order by %1")
+                     .arg(list));
+    rows.setParam(QStringLiteral("month"), month);
+    rows.setParam(QStringLiteral("year"), year);
+    rows.open();
+    LedgerRows result;
+    result.reserve(std::size_t(rows.recordCount()));
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        QStringList values;
+        for (int c = 0; c < columns.size(); ++c) {
+            const QVariant v = rows.value(r, c);
+            values << (v.isNull() ? QStringLiteral("null") : v.toString());
+        }
+        result.push_back(values.join(QLatin1Char(' ')));
+    }
+    return result;
+}
+
+// Empties the month's household rows, so a rebuild has to write every one itself.
+void clearHouseholdMonth(BenchDatabase& table) {
+    table.exec(QStringLiteral("delete from accounts_dep.h_tabel where smena=0 and month=%1 and "
+                              "year=%2")
+                   .arg(Month)
+                   .arg(Year));
+}
+
+// What each rebuild left, once it ran.
+std::optional<LedgerRows>& statementRows() {
+    static std::optional<LedgerRows> rows;
+    return rows;
+}
+std::optional<LedgerRows>& programRows() {
+    static std::optional<LedgerRows> rows;
+    return rows;
+}
+
+// Both rebuilds wrote rows, and the same rows, once both have run.
+void checkHouseholdRows(benchmark::State& state) {
+    if (statementRows() && !verified(state, !statementRows()->empty(),
+                                     "the statement-by-statement rebuild wrote no household rows"))
+        return;
+    if (programRows() &&
+        !verified(state, !programRows()->empty(), "the ledger's rebuild wrote no household rows"))
+        return;
+    if (!statementRows() || !programRows())
+        return;
+    const LedgerRows& a = *statementRows();
+    const LedgerRows& b = *programRows();
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const QString left = i < a.size() ? a[i] : QStringLiteral("no row");
+        const QString right = i < b.size() ? b[i] : QStringLiteral("no row");
+        if (left != right) {
+            verified(state, false,
+                     "the household rows differ (" + std::to_string(a.size()) + " and " +
+                         std::to_string(b.size()) + " rows); row " + std::to_string(i + 1) +
+                         ": statement by statement \"" + left.toStdString() + "\", ledger \"" +
+                         right.toStdString() + "\"");
+            return;
+        }
+    }
+}
+
+void rebuildTimesheetHouseholdSingleStatements(benchmark::State& state) {
+    guarded(state, [&] {
+        BenchDatabase& table = timesheetTable();
+        clearHouseholdMonth(table);
+        for (auto _ : state)
+            householdStatementByStatement(table.dm(), Month, Year);
+        statementRows() = householdRowsOf(table.dm(), Month, Year);
+        checkHouseholdRows(state);
+        state.counters["rows"] = double(statementRows()->size());
+    });
+}
+BENCHMARK(rebuildTimesheetHouseholdSingleStatements)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void rebuildTimesheetHousehold(benchmark::State& state) {
+    guarded(state, [&] {
+        BenchDatabase& table = timesheetTable();
+        TDataModule6& dm = table.dm();
+        HoursLedger ledger(dm);
+        clearHouseholdMonth(table);
+        for (auto _ : state)
+            ledger.rebuildHouseholdMonth(Month, Year);
+        programRows() = householdRowsOf(dm, Month, Year);
+        state.counters["rows"] = double(programRows()->size());
+        // Run alone, it still compares with the statement-by-statement rows, built now; the
+        // ledger's own rows are written back afterwards.
+        if (!statementRows()) {
+            clearHouseholdMonth(table);
+            householdStatementByStatement(dm, Month, Year);
+            statementRows() = householdRowsOf(dm, Month, Year);
+            ledger.rebuildHouseholdMonth(Month, Year);
+        }
+        checkHouseholdRows(state);
+    });
+}
+BENCHMARK(rebuildTimesheetHousehold)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+AddComparison household{{"household rebuild, 300 workers x 22 days of entries: ledger vs "
+                         "statement by statement",
+                         "rebuildTimesheetHouseholdSingleStatements", "rebuildTimesheetHousehold",
+                         1.0 / 50}};
+
+// One cell of the general timesheet's spreadsheet as a direct caller holds it: a number, or a
+// text already in UTF-8, with the format index (1 text, 2 bold, 3 both).
+struct SheetCell {
+    lxw_row_t row;
+    lxw_col_t column;
+    bool isNumber;
+    double number;
+    std::string utf8;
+    int format;
+};
+
+// The general timesheet's cells, read once from its statement: the heading, the day numbers and
+// the totals' titles in bold, then per worker his name as text and his numbers; and the width
+// of each column fitted to its longest text.
+struct Sheet {
+    int rows = 0;
+    std::vector<SheetCell> cells;
+    std::map<lxw_col_t, double> widths;
+};
+
+Sheet generalSheet(Database& db) {
+    DataSet rows(db, QStringLiteral("TabelSet"), timesheetStatement(TimesheetMode::General));
+    bindMonth(rows, TimesheetMode::General, Month, Year);
+    rows.open();
+    Sheet sheet;
+    sheet.rows = rows.recordCount();
+    std::map<lxw_col_t, int> fitted;
+    const auto text = [&](int column, int row, const QString& value, int format) {
+        sheet.cells.push_back(
+            {lxw_row_t(row - 1), lxw_col_t(column - 1), false, 0, value.toStdString(), format});
+        int& width = fitted[lxw_col_t(column - 1)];
+        width = std::max(width, int(std::min<qsizetype>(value.size(), 100)));
+    };
+    const auto number = [&](int column, int row, const QVariant& value, int format) {
+        if (!value.isNull())
+            sheet.cells.push_back({lxw_row_t(row - 1), lxw_col_t(column - 1), true,
+                                   decimalOf<2>(value).toDouble(), std::string(), format});
+    };
+    text(1, 1, monthNames().at(Month - 1) + QLatin1Char(' ') + QString::number(Year), 3);
+    text(1, 2, QStringLiteral("Фамилия И.О."), 3);
+    for (int d = 1; d <= 31; ++d) {
+        number(d + 2, 2, d, 2);
+        int& width = fitted[lxw_col_t(d + 1)];
+        width = std::max(width, int(QString::number(d).size()));
+    }
+    text(34, 2, QStringLiteral("Итого (ч.)"), 3);
+    text(35, 2, QStringLiteral("Итого (р.)"), 3);
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        const int line = r + 3;
+        text(1, line, rows.value(r, QStringLiteral("fio")).toString(), 1);
+        for (int d = 1; d <= 31; ++d)
+            number(d + 2, line, rows.value(r, QStringLiteral("d%1").arg(d)), 0);
+        number(34, line, rows.value(r, QStringLiteral("i_time")), 0);
+        number(35, line, rows.value(r, QStringLiteral("f_price")), 0);
+    }
+    for (const auto& [column, width] : fitted)
+        sheet.widths[column] = std::min(width + 2, 100);
+    return sheet;
+}
+
+bool written(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).size() > 0;
+}
+
+void writeTimesheetLibxlsxwriterDirect(benchmark::State& state) {
+    guarded(state, [&] {
+        const Sheet sheet = generalSheet(timesheetTable().db());
+        if (!verified(state, sheet.rows > 0, "the general timesheet has no rows"))
+            return;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("direct.xlsx"));
+        const std::string path = QFile::encodeName(file).toStdString();
+        const std::string title = QStringLiteral("Общий табель").toStdString();
+        for (auto _ : state) {
+            lxw_workbook* workbook = workbook_new(path.c_str());
+            lxw_worksheet* worksheet = workbook_add_worksheet(workbook, "Лист1");
+            lxw_format* formats[4] = {nullptr, workbook_add_format(workbook),
+                                      workbook_add_format(workbook), workbook_add_format(workbook)};
+            format_set_num_format_index(formats[1], 49);
+            format_set_bold(formats[2]);
+            format_set_num_format_index(formats[3], 49);
+            format_set_bold(formats[3]);
+            for (const SheetCell& c : sheet.cells) {
+                if (c.isNumber)
+                    worksheet_write_number(worksheet, c.row, c.column, c.number, formats[c.format]);
+                else
+                    worksheet_write_string(worksheet, c.row, c.column, c.utf8.c_str(),
+                                           formats[c.format]);
+            }
+            for (const auto& [column, width] : sheet.widths)
+                worksheet_set_column(worksheet, column, column, width, nullptr);
+            lxw_doc_properties properties = {};
+            properties.title = const_cast<char*>(title.c_str());
+            workbook_set_properties(workbook, &properties);
+            if (!verified(state, workbook_close(workbook) == LXW_NO_ERROR && written(file),
+                          "workbook_close wrote no file"))
+                break;
+            QFile::remove(file);
+        }
+        state.counters["cells"] = double(sheet.cells.size());
+    });
+}
+BENCHMARK(writeTimesheetLibxlsxwriterDirect)->Unit(benchmark::kMillisecond);
+
+void exportTimesheetSpreadsheet(benchmark::State& state) {
+    guarded(state, [&] {
+        Database& db = timesheetTable().db();
+        QTemporaryDir dir;
+        qputenv("SDELKA_EXPORT_DIR", dir.path().toUtf8());
+        qputenv("SDELKA_NO_OPEN", "1");
+        SpreadsheetWriter writer;
+        for (auto _ : state) {
+            const ExportResult result =
+                exportTimesheet(db, writer, TimesheetMode::General, Month, Year, {});
+            if (!verified(state,
+                          result.started && result.errors.empty() && written(result.savedPath),
+                          "the timesheet's spreadsheet was not written"))
+                break;
+            QFile::remove(result.savedPath);
+        }
+    });
+}
+BENCHMARK(exportTimesheetSpreadsheet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+AddComparison spreadsheet{{"spreadsheet of the general timesheet, 300 workers: export vs "
+                           "libxlsxwriter direct",
+                           "writeTimesheetLibxlsxwriterDirect", "exportTimesheetSpreadsheet", 1.5}};
+
+} // namespace
