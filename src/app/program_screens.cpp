@@ -8,7 +8,7 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
       typeEditor(dm), types(dm, typeEditor), positionEditor(dm, workers, operations, hoursDialog),
       groupEditor(dm), groups(dm, groupEditor), groupChooser(dm),
       distribution(dm, workers, groupChooser), householdEntry(dm), household(dm, householdEntry),
-      timesheet(dm) {
+      timesheet(dm), shiftTimesheet(dm) {
     operationEditor.pickProduct = [this] { return products.pick(); };
     operationEditor.pickType = [this] { return types.pick(); };
     householdEntry.pickWorker = [this] { return workers.pick(TForm5::Mode::Household); };
@@ -18,7 +18,7 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
                                                           &household, &householdEntry})
         owned->setParent(&reg, owned->windowFlags());
     reg.attach({&workers, &products, &operations, &types, &groups, &positionEditor, &distribution,
-                &household, &timesheet});
+                &household, &timesheet, &shiftTimesheet});
 }
 
 } // namespace sdelka

@@ -12,6 +12,7 @@
 #include "spreadsheet/spreadsheet_writer.h"
 #include "timesheets/household_screens.h"
 #include "timesheets/month_timesheet_screen.h"
+#include "timesheets/shift_timesheet_screen.h"
 
 namespace sdelka {
 
@@ -41,6 +42,7 @@ public:
     TForm24 householdEntry;
     TForm25 household;
     TForm27 timesheet;
+    TForm19 shiftTimesheet;
 };
 
 } // namespace sdelka

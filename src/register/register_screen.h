@@ -21,6 +21,7 @@ class TForm4;
 class TForm5;
 class TForm8;
 class TForm11;
+class TForm19;
 class TForm25;
 class TForm26;
 class TForm27;
@@ -38,6 +39,7 @@ struct RegisterScreens {
     TForm33* distribution = nullptr;
     TForm25* household = nullptr;
     TForm27* timesheet = nullptr;
+    TForm19* shiftTimesheet = nullptr;
 };
 
 // The shift register: the positions of one day and shift, and the place every other screen is
@@ -134,7 +136,7 @@ protected:
 private:
     // Shows a screen through its own opener, then becomes active again.
     void openScreen(const std::function<void()>& show);
-    // The household works and the month timesheets.
+    // The household works, the month timesheets and the shift timesheet.
     void attachMonthEnd();
     void reloadLists();
     void paintShiftButtons();
