@@ -10,13 +10,14 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
       typeEditor(dm), types(dm, typeEditor), positionEditor(dm, workers, operations, hoursDialog),
       groupEditor(dm), groups(dm, groupEditor), groupChooser(dm),
       distribution(dm, workers, groupChooser), householdEntry(dm), household(dm, householdEntry),
-      timesheet(dm), monthSheet(dm.ADO_DB), workersReport(dm.ADO_DB), productsReport(dm.ADO_DB),
-      workersDetailReport(dm.ADO_DB), productsDetailReport(dm.ADO_DB),
+      timesheet(dm), shiftTimesheet(dm), monthSheet(dm.ADO_DB), workersReport(dm.ADO_DB),
+      productsReport(dm.ADO_DB), workersDetailReport(dm.ADO_DB), productsDetailReport(dm.ADO_DB),
       summaryReports(dm.ADO_DB,
                      {&workersReport, &productsReport, &workersDetailReport, &productsDetailReport},
                      sharedWriter) {
     operationEditor.pickProduct = [this] { return products.pick(); };
     operationEditor.pickType = [this] { return types.pick(); };
+    shiftTimesheet.attachMonthSheet(monthSheet);
     householdEntry.pickWorker = [this] { return workers.pick(TForm5::Mode::Household); };
     householdEntry.pickGroup = [this] { return groups.pick(); };
     // These open centred on the register, whichever screen opens them.
@@ -24,14 +25,14 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
                                                           &household, &householdEntry})
         owned->setParent(&reg, owned->windowFlags());
     reg.attach({&workers, &products, &operations, &types, &groups, &positionEditor, &distribution,
-                &household, &timesheet, &summaryReports});
+                &household, &timesheet, &summaryReports, &shiftTimesheet});
 }
 
 QList<QWidget*> ProgramScreens::all() {
     return {&workerEditor,   &productEditor, &products,   &operationEditor, &norms,
             &operations,     &workers,       &typeEditor, &types,           &hoursDialog,
             &positionEditor, &groupEditor,   &groups,     &groupChooser,    &distribution,
-            &householdEntry, &household,     &timesheet,  &summaryReports};
+            &householdEntry, &household,     &timesheet,  &summaryReports,  &shiftTimesheet};
 }
 
 void ProgramScreens::applyRole(Role role) {

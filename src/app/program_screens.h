@@ -1,11 +1,11 @@
 #pragma once
 
 #include "catalogs/groups_screens.h"
-#include "core/roles.h"
 #include "catalogs/operations_screens.h"
 #include "catalogs/products_screens.h"
 #include "catalogs/types_screens.h"
 #include "catalogs/workers_screens.h"
+#include "core/roles.h"
 #include "register/distribution_screens.h"
 #include "register/position_editor.h"
 #include "register/register_screen.h"
@@ -15,6 +15,7 @@
 #include "spreadsheet/spreadsheet_writer.h"
 #include "timesheets/household_screens.h"
 #include "timesheets/month_timesheet_screen.h"
+#include "timesheets/shift_timesheet_screen.h"
 
 namespace sdelka {
 
@@ -44,6 +45,7 @@ public:
     TForm24 householdEntry;
     TForm25 household;
     TForm27 timesheet;
+    TForm19 shiftTimesheet;
     TForm15 monthSheet;
     TForm16 workersReport;
     TForm17 productsReport;

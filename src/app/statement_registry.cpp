@@ -124,6 +124,7 @@ std::vector<RegisteredStatement> allStatements() {
         {"EntryPlace", sql::EntryPlace},
         {"AveragePiecework", sql::AveragePiecework},
         {"Years", sql::Years},
+        {"ShiftTimesheetYears", sql::ShiftTimesheetYears},
         {"MonthTotals", sql::MonthTotals},
         {"H_Tabel0", timesheetStatement(TimesheetMode::Piecework)},
         {"H_TabelKind", timesheetStatement(TimesheetMode::Household)},

@@ -15,6 +15,7 @@
 #include "reports/summary_reports_screen.h"
 #include "timesheets/household_screens.h"
 #include "timesheets/month_timesheet_screen.h"
+#include "timesheets/shift_timesheet_screen.h"
 #include "widgets/controls.h"
 #include "widgets/messages.h"
 
@@ -364,6 +365,12 @@ void TForm1::attachMonthEnd() {
                         openScreen([this, mode] { screens_.timesheet->open(mode); });
                     }));
         }
+    }
+    if (screens_.shiftTimesheet) {
+        N13->setEnabled(true);
+        connect(N13, &QAction::triggered, this, guarded([this] {
+                    openScreen([this] { screens_.shiftTimesheet->open(DateT->date()); });
+                }));
     }
 }
 

@@ -22,6 +22,7 @@ class TForm5;
 class TForm8;
 class TForm11;
 class TForm18;
+class TForm19;
 class TForm25;
 class TForm26;
 class TForm27;
@@ -40,6 +41,7 @@ struct RegisterScreens {
     TForm25* household = nullptr;
     TForm27* timesheet = nullptr;
     TForm18* summaryReports = nullptr;
+    TForm19* shiftTimesheet = nullptr;
 };
 
 // The shift register: the positions of one day and shift, and the place every other screen is
@@ -136,7 +138,7 @@ protected:
 private:
     // Shows a screen through its own opener, then becomes active again.
     void openScreen(const std::function<void()>& show);
-    // The household works and the month timesheets.
+    // The household works, the month timesheets and the shift timesheet.
     void attachMonthEnd();
     void reloadLists();
     void paintShiftButtons();

@@ -52,6 +52,12 @@ inline const QString Years = QStringLiteral(
     "select distinct year from (select ht.year from accounts_dep.h_tabel ht union select "
     ":current_year) y order by year");
 
+// The years the shift timesheet offers: those of the ledger, the current one and the one of the
+// register's date, so that date can always be chosen.
+inline const QString ShiftTimesheetYears =
+    QStringLiteral("select year from accounts_dep.h_tabel where year is not null union select "
+                   ":current_year::integer union select :register_year::integer order by year");
+
 // The four money totals of a month: piecework, household works, average piecework and all of
 // them; only positions and entries with a positive quantity and price count, and a missing
 // part counts as 0.

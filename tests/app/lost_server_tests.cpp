@@ -7,6 +7,7 @@
 #include "support/screen_helpers.h"
 #include "timesheets/household_screens.h"
 #include "timesheets/month_timesheet_screen.h"
+#include "timesheets/shift_timesheet_screen.h"
 
 #include <QDate>
 #include <QDir>
@@ -199,11 +200,20 @@ TEST_F(LostServerTest, TheMonthEndScreensShowTheDriversTextAndWriteNothingHalfwa
     TForm24 entry(dm);
     TForm25 list(dm, entry);
     TForm27 timesheet(dm);
+    TForm19 shiftSheet(dm);
     entry.pickWorker = [] { return CatalogChoice{1, QStringLiteral("Иванов И.И.")}; };
     entry.pickGroup = [] { return CatalogChoice{50, QStringLiteral("Мебель")}; };
     const QDate today = QDate::currentDate();
     ASSERT_NO_THROW(timesheet.prepare(TimesheetMode::General, today));
-    const QString ledger = cluster.sql("select count(*) from accounts_dep.h_tabel");
+    ASSERT_NO_THROW(shiftSheet.prepare(today));
+    // A ledger row out of step with the position, which only a rebuild that goes through mends.
+    cluster.sql(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d1) "
+                               "values (1, %1, %2, 1, 99)")
+                    .arg(today.month())
+                    .arg(today.year()));
+    const QString ledgerRows =
+        QStringLiteral("select h::text from accounts_dep.h_tabel h order by id");
+    const QString ledger = cluster.sql(ledgerRows);
     MessageLog log;
 
     // The entry is saved, and the month rebuilt, while the server is gone.
@@ -217,19 +227,29 @@ TEST_F(LostServerTest, TheMonthEndScreensShowTheDriversTextAndWriteNothingHalfwa
     });
     entry.addEntry({today, false});
     timesheet.Button3->click();
-    ASSERT_EQ(log.boxes().size(), 2u);
+    shiftSheet.Button1->click();
+    ASSERT_EQ(log.boxes().size(), 3u);
     for (const Message& box : log.boxes()) {
         EXPECT_EQ(box.kind, MessageKind::Error);
         EXPECT_TRUE(saysTheServerIsGone(box.text)) << box.text.toStdString();
     }
     EXPECT_FALSE(timesheet.PB->isVisible());
+    EXPECT_TRUE(shiftSheet.PB->isHidden());
     log.clear();
 
     ASSERT_NO_FATAL_FAILURE(cluster.start());
     EXPECT_EQ(cluster.sql("select count(*) from accounts_dep.fatigue"), "0");
-    EXPECT_EQ(cluster.sql("select count(*) from accounts_dep.h_tabel"), ledger);
+    EXPECT_EQ(cluster.sql(ledgerRows), ledger);
     timesheet.Button3->click();
     EXPECT_TRUE(log.empty()) << log.last().toStdString();
+    shiftSheet.Button1->click();
+    EXPECT_TRUE(log.empty()) << log.last().toStdString();
+    EXPECT_TRUE(shiftSheet.PB->isHidden());
+    EXPECT_EQ(cluster.sql(QStringLiteral("select string_agg(d%1::text, ',') from "
+                                         "accounts_dep.h_tabel where smena = 1")
+                              .arg(today.day())),
+              "8");
+    EXPECT_EQ(shiftSheet.DBGrid1->model()->rowCount(), 1);
 }
 
 TEST_F(LostServerTest, ACommitThatLosesTheServerFailsAndLeavesNoTransactionBehind) {
