@@ -68,23 +68,15 @@ MonthTotals readMonthTotals(TDataModule6& dm, int month, int year) {
     return result;
 }
 
-namespace {
-
-// A number cell: integers and the exact decimals of the timesheet; an empty field leaves the
-// cell empty.
-void writeNumber(SpreadsheetWriter& writer, int column, int row, const QVariant& value) {
-    if (value.isNull())
-        return;
-    writer.WriteNumber(1, column, row, decimalOf<2>(value).toDouble());
+std::unique_ptr<DataSet> openTimesheet(Database& db, TimesheetMode mode, int month, int year) {
+    auto rows = std::make_unique<DataSet>(db, QStringLiteral("TabelSet"), timesheetStatement(mode));
+    bindMonth(*rows, mode, month, year);
+    rows->open();
+    return rows;
 }
 
-} // namespace
-
-ExportResult exportTimesheet(Database& db, SpreadsheetWriter& writer, TimesheetMode mode, int month,
-                             int year, const ExportProgress& progress) {
-    DataSet rows(db, QStringLiteral("TabelSet"), timesheetStatement(mode));
-    bindMonth(rows, mode, month, year);
-    rows.open();
+ExportResult exportTimesheet(const DataSet& rows, SpreadsheetWriter& writer, TimesheetMode mode,
+                             int month, int year, const ExportProgress& progress) {
     const TimesheetLayout layout = layoutOf(mode);
     ExportResult result =
         beginExport(writer, layout.caption.left(layout.caption.lastIndexOf(QLatin1Char(' '))));
@@ -102,22 +94,31 @@ ExportResult exportTimesheet(Database& db, SpreadsheetWriter& writer, TimesheetM
     if (layout.rateColumn)
         heading(36, 2, QStringLiteral("Час (р.)"));
 
+    // Each sheet column and the field it holds, looked up once.
+    std::vector<std::pair<int, int>> numbers; // (sheet column, field)
+    for (int d = 1; d <= 31; ++d)
+        numbers.push_back({d + 2, rows.fieldIndex(QStringLiteral("d%1").arg(d))});
+    numbers.push_back({34, rows.fieldIndex(QStringLiteral("i_time"))});
+    numbers.push_back({35, rows.fieldIndex(QStringLiteral("f_price"))});
+    if (layout.rateColumn)
+        numbers.push_back({36, rows.fieldIndex(QStringLiteral("average_price"))});
+    const int name = rows.fieldIndex(QStringLiteral("fio"));
+    const int night = layout.nightColumn ? rows.fieldIndex(QStringLiteral("s_night")) : -1;
+
     const int total = rows.recordCount();
     if (progress)
         progress(0, total);
     for (int r = 0; r < total; ++r) {
         const int line = r + 3;
-        writer.WriteCell(1, 1, line, rows.value(r, QStringLiteral("fio")).toString(), true, true,
-                         false);
-        if (layout.nightColumn)
-            writer.WriteCell(1, 2, line, rows.value(r, QStringLiteral("s_night")).toString(), true,
-                             true, false);
-        for (int d = 1; d <= 31; ++d)
-            writeNumber(writer, d + 2, line, rows.value(r, QStringLiteral("d%1").arg(d)));
-        writeNumber(writer, 34, line, rows.value(r, QStringLiteral("i_time")));
-        writeNumber(writer, 35, line, rows.value(r, QStringLiteral("f_price")));
-        if (layout.rateColumn)
-            writeNumber(writer, 36, line, rows.value(r, QStringLiteral("average_price")));
+        writer.WriteCell(1, 1, line, rows.value(r, name).toString(), true, true, false);
+        if (night >= 0)
+            writer.WriteCell(1, 2, line, rows.value(r, night).toString(), true, true, false);
+        for (const auto& [column, field] : numbers) {
+            const QVariant value = rows.value(r, field);
+            // An empty field leaves its cell empty; the sums are exact decimals.
+            if (!value.isNull())
+                writer.WriteNumber(1, column, line, decimalOf<2>(value).toDouble());
+        }
         if (progress)
             progress(r + 1, total);
     }

@@ -4,6 +4,8 @@
 #include "data/data_module.h"
 #include "spreadsheet/export_result.h"
 
+#include <memory>
+
 namespace sdelka {
 
 // The four month timesheets, numbered as the screen's modes.
@@ -37,9 +39,13 @@ struct MonthTotals {
 };
 MonthTotals readMonthTotals(TDataModule6& dm, int month, int year);
 
-// The month's timesheet of a mode as a spreadsheet: a heading with the month, the day numbers
-// 1 to 31 and the totals' titles, then one line per row of the timesheet.
-ExportResult exportTimesheet(Database& db, SpreadsheetWriter& writer, TimesheetMode mode, int month,
-                             int year, const ExportProgress& progress);
+// The month's timesheet of a mode, opened.
+std::unique_ptr<DataSet> openTimesheet(Database& db, TimesheetMode mode, int month, int year);
+
+// A month's timesheet of a mode as a spreadsheet, from its open rows (those the screen shows):
+// a heading with the month, the day numbers 1 to 31 and the totals' titles, then one line per
+// row.
+ExportResult exportTimesheet(const DataSet& rows, SpreadsheetWriter& writer, TimesheetMode mode,
+                             int month, int year, const ExportProgress& progress);
 
 } // namespace sdelka

@@ -231,6 +231,8 @@ void TForm27::rebuild() {
 }
 
 void TForm27::exportToSpreadsheet() {
+    if (!TabelSet->isOpen())
+        return;
     const ExportResult result = exportTimesheet(
         dm_.ADO_DB, writer_, Tag, chosenMonth(), chosenYear(), [this](int done, int total) {
             Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));

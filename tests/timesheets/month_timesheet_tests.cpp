@@ -233,10 +233,10 @@ TEST_F(MonthTimesheetTest, TheSpreadsheetHoldsTheHeadingThirtyOneDaysAndTheModes
          {TimesheetMode::Piecework, TimesheetMode::Household, TimesheetMode::General}) {
         SpreadsheetWriter writer;
         std::vector<std::pair<int, int>> progress;
-        const ExportResult result =
-            exportTimesheet(*db_, writer, mode, 3, 2026, [&](int done, int total) {
-                progress.push_back({done, total});
-            });
+        const ExportResult result = exportTimesheet(*openTimesheet(*db_, mode, 3, 2026), writer,
+                                                    mode, 3, 2026, [&](int done, int total) {
+                                                        progress.push_back({done, total});
+                                                    });
         ASSERT_TRUE(result.started) << int(mode);
         ASSERT_TRUE(result.errors.empty()) << result.errors.front().text.toStdString();
         const Sheet sheet = readSheet(result.savedPath);
