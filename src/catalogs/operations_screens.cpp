@@ -83,8 +83,8 @@ TForm22::TForm22(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     });
 }
 
-QString TForm22::priceText(double price) {
-    QString text = QLocale().toString(price, 'f', 3);
+QString TForm22::priceText(Price price) {
+    QString text = price.rounded<3>().toString(QLocale());
     if (text.endsWith(QLatin1Char('0')))
         text.chop(1);
     return text;
@@ -111,7 +111,7 @@ void TForm22::load(int operationId) {
     for (int r = 0; r < norms.recordCount(); ++r) {
         DBGrid1->insertRow(r);
         const QStringList cells = {norms.value(r, QStringLiteral("norma")).toString(),
-                                   priceText(norms.value(r, QStringLiteral("price")).toDouble()),
+                                   priceText(norms.decimal<4>(r, QStringLiteral("price"))),
                                    norms.value(r, QStringLiteral("prize")).toString()};
         for (int c = 0; c < 3; ++c)
             DBGrid1->setItem(r, c, new QTableWidgetItem(cells[c]));
@@ -207,7 +207,7 @@ void TForm22::save() {
                         {{QStringLiteral("id"), p.id},
                          {QStringLiteral("o_id"), operationId_},
                          {QStringLiteral("norma"), p.norm.norma},
-                         {QStringLiteral("price"), p.norm.price},
+                         {QStringLiteral("price"), p.norm.price.toDatabase()},
                          {QStringLiteral("prize"), p.norm.prize}});
         }
         if (operations.isOpen()) {

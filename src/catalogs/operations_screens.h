@@ -62,7 +62,7 @@ public:
     void reject() override;
 
     // The text a price is shown as: two to three decimals.
-    static QString priceText(double price);
+    static QString priceText(Price price);
 
 private:
     void addBlankRow();

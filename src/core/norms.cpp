@@ -1,19 +1,6 @@
 #include "core/norms.h"
 
-#include <cmath>
-#include <limits>
-
 namespace sdelka {
-
-std::optional<double> parseDecimal(const QString& text) {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 namespace {
 std::optional<int> parseWhole(const QString& text) {
@@ -27,8 +14,8 @@ NormCheck checkNorm(const NormInput& input) {
     const auto norma = parseWhole(input.norma);
     if (!norma || *norma < 0)
         return {std::nullopt, QStringLiteral("Норматив должен быть целым числом не меньше 0.")};
-    const auto price = parseDecimal(input.price);
-    if (!price || *price < 0)
+    const auto price = Price::parse(input.price);
+    if (!price || price->sign() < 0)
         return {std::nullopt, QStringLiteral("Цена должна быть числом не меньше 0.")};
     const auto prize =
         input.prize.trimmed().isEmpty() ? std::optional<int>(0) : parseWhole(input.prize);

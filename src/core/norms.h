@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/money.h"
+
 #include <QString>
 
 #include <optional>
@@ -15,19 +17,17 @@ struct NormInput {
 
 struct Norm {
     int norma = 0;
-    double price = 0;
+    Price price;
     int prize = 0;
 };
 
 // Reads a typed norm: whole numbers for the norm and the bonus, a number not below 0 for the
-// price (comma or point). Gives the error text for the user when a field is not acceptable.
+// price (comma or point, kept to four decimals as every piece price). Gives the error text for the
+// user when a field is not acceptable.
 struct NormCheck {
     std::optional<Norm> norm;
     QString error;
 };
 NormCheck checkNorm(const NormInput& input);
-
-// A typed decimal number, with a comma or a point; none when the text is not a number.
-std::optional<double> parseDecimal(const QString& text);
 
 } // namespace sdelka

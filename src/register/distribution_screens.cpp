@@ -16,13 +16,8 @@ namespace sdelka {
 
 namespace {
 
-// The number of hundredths in a two-decimal amount read from the database.
-std::int64_t hundredths(const QVariant& value) {
-    return qRound64(value.toDouble() * 100);
-}
-
-QString shown(std::int64_t kopecks) {
-    return DataSetModel::displayText(double(kopecks) / 100);
+QString shown(Money amount) {
+    return amount.toString(QLocale());
 }
 
 // Hours worked: whole numbers up to 9999, as the hours ledger sums them in integer cells.
@@ -90,7 +85,7 @@ void TForm134::choose() {
     OutputGroup group;
     group.workerId = painting.field(QStringLiteral("w_id")).toInt();
     group.typeId = painting.field(QStringLiteral("v_id")).toInt();
-    group.earningsKopecks = hundredths(painting.field(QStringLiteral("f_summ")));
+    group.earnings = painting.money(QStringLiteral("f_summ"));
     group.hours = painting.field(QStringLiteral("t_time")).toLongLong();
     group.color = painting.field(QStringLiteral("color")).toInt();
     choice_ = group;
@@ -257,9 +252,9 @@ void TForm33::showSums() {
 std::optional<distribution::Share> TForm33::currentShare() const {
     if (!painting_temp_sum.isOpen() || painting_temp_sum.isEmpty())
         return std::nullopt;
-    const std::int64_t sum = hundredths(painting_temp_sum.field(QStringLiteral("f_count")));
-    const std::int64_t time = hundredths(painting_temp_sum.field(QStringLiteral("f_time")));
-    if (time <= 0)
+    const Money sum = painting_temp_sum.money(QStringLiteral("f_count"));
+    const Fixed<2> time = painting_temp_sum.decimal<2>(QStringLiteral("f_time"));
+    if (time.sign() <= 0)
         return std::nullopt;
     return distribution::operatorShare(sum, time, qRound(ShareFactor * 10),
                                        Edit2->text().toLongLong());
@@ -304,8 +299,8 @@ void TForm33::addGroup() {
         {QStringLiteral("id_p"), OperatorId},
         {QStringLiteral("id_w"), group->workerId},
         {QStringLiteral("v_id"), group->typeId},
-        {QStringLiteral("f_count"), distribution::kopecksText(distribution::hourlyEarnings(
-                                        group->earningsKopecks, group->hours))},
+        {QStringLiteral("f_count"),
+         distribution::hourlyEarnings(group->earnings, group->hours).toDatabase()},
         {QStringLiteral("f_time"), qlonglong(group->hours)},
         {QStringLiteral("color"), group->color}};
     if (dm_.CheckExists(sql::PaintingGroupTaken, values,
@@ -353,8 +348,8 @@ void TForm33::save() {
             return;
         const int operatorId = painting_temp.field(QStringLiteral("id_p")).toInt();
         const int code = distributionCode(qRound(ShareFactor * 10));
-        PositionStore(dm_).insertShare(operatorId, code, Money::fromUnits(share->total), Day,
-                                       CurrentShift, Edit2->text().toInt(),
+        PositionStore(dm_).insertShare(operatorId, code, share->total, Day, CurrentShift,
+                                       Edit2->text().toInt(),
                                        [this, operatorId] { dropRowsOf(operatorId); });
         closeLists();
     }

@@ -22,7 +22,7 @@ class TForm5;
 struct OutputGroup {
     int workerId = 0;
     int typeId = 0;
-    std::int64_t earningsKopecks = 0;
+    Money earnings;
     std::int64_t hours = 0;
     int color = 0;
 };

@@ -234,7 +234,7 @@ void TForm27::exportToSpreadsheet() {
     if (!TabelSet->isOpen())
         return;
     const ExportResult result = exportTimesheet(
-        dm_.ADO_DB, writer_, Tag, chosenMonth(), chosenYear(), [this](int done, int total) {
+        *TabelSet, writer_, Tag, chosenMonth(), chosenYear(), [this](int done, int total) {
             Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
             QApplication::processEvents();
         });

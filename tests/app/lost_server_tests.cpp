@@ -135,6 +135,12 @@ protected:
     std::unique_ptr<Database> db;
 };
 
+// The driver's own words about the lost server, not a text of the program.
+bool saysTheServerIsGone(const QString& text) {
+    return text.contains(QStringLiteral("server"), Qt::CaseInsensitive) ||
+           text.contains(QStringLiteral("connect"), Qt::CaseInsensitive);
+}
+
 // Clicks "Обновить" and says how long the action took.
 qint64 clickRefresh(TForm1& reg) {
     QElapsedTimer clock;
@@ -165,7 +171,7 @@ TEST_F(LostServerTest, TheRegisterShowsTheDriversTextAndWorksAgainWhenTheServerR
                     static_cast<long long>(ms));
         ASSERT_EQ(log.boxes().size(), 1u) << attempt;
         EXPECT_EQ(log.boxes().front().kind, MessageKind::Error);
-        EXPECT_FALSE(log.last().trimmed().isEmpty());
+        EXPECT_TRUE(saysTheServerIsGone(log.last())) << log.last().toStdString();
         std::printf("  the box says: %s\n", qPrintable(log.last()));
         EXPECT_LT(ms, FailedActionBoundMs);
         EXPECT_TRUE(reg.isVisible());
@@ -187,12 +193,6 @@ TEST_F(LostServerTest, TheRegisterShowsTheDriversTextAndWorksAgainWhenTheServerR
     EXPECT_TRUE(log.empty()) << log.last().toStdString();
     EXPECT_EQ(mark(), "ok");
     EXPECT_EQ(reg.DBGrid2->model()->index(0, 10).data().toString(), "ok");
-}
-
-// The driver's own words about the lost server, not a text of the program.
-bool saysTheServerIsGone(const QString& text) {
-    return text.contains(QStringLiteral("server"), Qt::CaseInsensitive) ||
-           text.contains(QStringLiteral("connect"), Qt::CaseInsensitive);
 }
 
 TEST_F(LostServerTest, TheMonthEndScreensShowTheDriversTextAndWriteNothingHalfway) {

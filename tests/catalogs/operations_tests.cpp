@@ -185,7 +185,7 @@ TEST_F(OperationsTest, NormsEditorChangesAddsAndNeverDeletesTheLastNorm) {
     whenModal([this](QWidget* w) {
         ASSERT_EQ(w, norms.get());
         ASSERT_EQ(norms->DBGrid1->rowCount(), 2); // the norm and a blank row
-        EXPECT_EQ(norms->DBGrid1->item(0, 1)->text(), TForm22::priceText(2.0));
+        EXPECT_EQ(norms->DBGrid1->item(0, 1)->text(), TForm22::priceText(Price::fromInt(2)));
         norms->DBGrid1->setCurrentCell(0, 0);
         norms->Button2->click(); // the only norm stays
         EXPECT_EQ(normsOf(1003), 1);

@@ -14,45 +14,51 @@ QString number(double value) {
     return QLocale().toString(value, 'f', QLocale::FloatingPointShortest);
 }
 
+// An amount as the screen shows money: two decimals in the user's format.
+QString money(const char* amount) {
+    return Money::parse(QString::fromLatin1(amount))->toString(QLocale());
+}
+
 // Ties and near-ties of the kopeck roundings: each rounds once, half to even.
 TEST(DistributionRules, RoundHalfToEvenOnTheExactFraction) {
     struct Rate {
-        std::int64_t earnings, hours, expected;
+        const char* earnings;
+        qint64 hours;
+        const char* expected;
     };
     const Rate rates[] = {
-        {10000, 10, 1000}, // 100 r. in 10 h
-        {25, 2, 12},       // 0.125 r. -> 0.12
-        {75, 2, 38},       // 0.375 r. -> 0.38
-        {105, 2, 52},      // 0.525 r. -> 0.52
-        {107, 2, 54},      // 0.535 r. -> 0.54
-        {100, 3, 33},      {200, 3, 67},
+        {"100", 10, "10.00"}, {"0.25", 2, "0.12"}, {"0.75", 2, "0.38"}, {"1.05", 2, "0.52"},
+        {"1.07", 2, "0.54"},  {"1", 3, "0.33"},    {"2", 3, "0.67"},
     };
     for (const Rate& r : rates)
-        EXPECT_EQ(distribution::hourlyEarnings(r.earnings, r.hours), r.expected)
+        EXPECT_EQ(
+            distribution::hourlyEarnings(*Money::parse(QString(r.earnings)), r.hours).toDatabase(),
+            r.expected)
             << r.earnings << "/" << r.hours;
 
     struct Case {
-        std::int64_t sum, time;
+        const char* sum;
+        const char* time;
         int factor;
-        std::int64_t worked, price, total;
+        qint64 worked;
+        const char* price;
+        const char* total;
     };
     const Case cases[] = {
-        {16000, 3000, 12, 8, 640, 5120}, // 6.40 and 51.20
-        {16000, 3000, 7, 8, 373, 2987},  // 3.7333.. and 29.8666..: the total is not 8 x 3.73
-        {25, 700, 7, 1, 2, 2},           // 0.025 r. an hour -> 0.02
-        {15, 1200, 12, 1, 2, 2},         // 0.015 -> 0.02
-        {5, 1200, 12, 3, 0, 2},          // 0.005 -> 0.00, three hours 0.015 -> 0.02
-        {16000, 3000, 12, 0, 640, 0},
-        {16000, 0, 12, 8, 0, 0}, // no hours picked: nothing to share
+        {"160", "30", 12, 8, "6.40", "51.20"},
+        {"160", "30", 7, 8, "3.73", "29.87"},  // 3.7333.. and 29.8666..: the total is not 8 x 3.73
+        {"0.25", "7", 7, 1, "0.02", "0.02"},   // 0.025 r. an hour -> 0.02
+        {"0.15", "12", 12, 1, "0.02", "0.02"}, // 0.015 -> 0.02
+        {"0.05", "12", 12, 3, "0.00", "0.02"}, // 0.005 -> 0.00, three hours 0.015 -> 0.02
+        {"160", "30", 12, 0, "6.40", "0.00"},
+        {"160", "0", 12, 8, "0.00", "0.00"}, // no hours picked: nothing to share
     };
     for (const Case& c : cases) {
-        const auto share = distribution::operatorShare(c.sum, c.time, c.factor, c.worked);
-        EXPECT_EQ(share.price, c.price) << c.sum << "/" << c.time << " x" << c.factor;
-        EXPECT_EQ(share.total, c.total) << c.sum << "/" << c.time << " x" << c.factor;
+        const auto share = distribution::operatorShare(
+            *Money::parse(QString(c.sum)), *Fixed<2>::parse(QString(c.time)), c.factor, c.worked);
+        EXPECT_EQ(share.price.toDatabase(), c.price) << c.sum << "/" << c.time << " x" << c.factor;
+        EXPECT_EQ(share.total.toDatabase(), c.total) << c.sum << "/" << c.time << " x" << c.factor;
     }
-    EXPECT_EQ(distribution::kopecksText(5120), "51.20");
-    EXPECT_EQ(distribution::kopecksText(7), "0.07");
-    EXPECT_EQ(distribution::kopecksText(-1205), "-12.05");
 }
 
 class DistributionTest : public DbTest {
@@ -167,12 +173,13 @@ TEST_F(DistributionTest, WorkedExamplesPayTheOperatorAndWriteHisPosition) {
         int operatorId;
         const char* caption;
         double factor;
-        double price, total;
+        const char* price;
+        const char* total;
         int code;
     };
     const Case cases[] = {
-        {DistributionKind::Painting, 3, "Оператор покраски", 1.2, 6.4, 51.2, 7780},
-        {DistributionKind::Brigade, 4, "Подсобный рабочий", 0.7, 3.73, 29.87, 7781},
+        {DistributionKind::Painting, 3, "Оператор покраски", 1.2, "6.40", "51.20", 7780},
+        {DistributionKind::Brigade, 4, "Подсобный рабочий", 0.7, "3.73", "29.87", 7781},
     };
     MessageLog log;
     for (const Case& c : cases) {
@@ -188,19 +195,19 @@ TEST_F(DistributionTest, WorkedExamplesPayTheOperatorAndWriteHisPosition) {
         EXPECT_EQ(form->DBEdit1->text(), number(160));
         EXPECT_EQ(form->DBEdit2->text(), number(30));
         EXPECT_EQ(form->Edit2->text(), "8");
-        EXPECT_EQ(form->Label5->text(), number(c.price));
-        EXPECT_EQ(form->Label7->text(), number(c.total));
+        EXPECT_EQ(form->Label5->text(), money(c.price));
+        EXPECT_EQ(form->Label7->text(), money(c.total));
 
         form->Button1->click();
         EXPECT_FALSE(form->isVisible());
         EXPECT_EQ(form->result(), QDialog::Accepted);
-        EXPECT_EQ(
-            rows(QString("select i_id, o_id, color, cena, kol_vo, brak, time, ok, smena, "
-                         "data, prize, vvod::date = current_date from accounts_dep.smena "
-                         "where w_id=%1")
-                     .arg(c.operatorId)),
-            QStringList{
-                QString("%1|%1|%1|%2|1|0|8|no|1|2024-03-05|0|true").arg(c.code).arg(c.total)});
+        EXPECT_EQ(rows(QString("select i_id, o_id, color, cena, kol_vo, brak, time, ok, smena, "
+                               "data, prize, vvod::date = current_date from accounts_dep.smena "
+                               "where w_id=%1")
+                           .arg(c.operatorId)),
+                  QStringList{QString("%1|%1|%1|%2|1|0|8|no|1|2024-03-05|0|true")
+                                  .arg(c.code)
+                                  .arg(QString::number(QString(c.total).toDouble()))});
         EXPECT_EQ(scalar(QString("select d5 from accounts_dep.h_tabel where w_id=%1 and "
                                  "smena=1 and month=3 and year=2024")
                              .arg(c.operatorId))
@@ -311,13 +318,13 @@ TEST_F(DistributionTest, TheTotalFollowsTheHoursIntoTheSavedPosition) {
     chooseOperator(3);
     addGroup(1, 2);
     addGroup(2, 3);
-    ASSERT_EQ(form->Label7->text(), number(51.2));
+    ASSERT_EQ(form->Label7->text(), money("51.20"));
 
     form->Edit2->selectAll();
     typeText(form->Edit2, "5ч,");
     EXPECT_EQ(form->Edit2->text(), "5");
-    EXPECT_EQ(form->Label5->text(), number(6.4));
-    EXPECT_EQ(form->Label7->text(), number(32));
+    EXPECT_EQ(form->Label5->text(), money("6.40"));
+    EXPECT_EQ(form->Label7->text(), money("32"));
 
     // No hours: nothing is written and the dialog stays.
     form->Edit2->selectAll();
@@ -328,7 +335,7 @@ TEST_F(DistributionTest, TheTotalFollowsTheHoursIntoTheSavedPosition) {
     EXPECT_EQ(positionsOf(3), 0);
 
     typeText(form->Edit2, "12");
-    EXPECT_EQ(form->Label7->text(), number(76.8));
+    EXPECT_EQ(form->Label7->text(), money("76.80"));
     form->Button1->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(rows("select cena, time from accounts_dep.smena where w_id=3"),
@@ -376,8 +383,8 @@ TEST_F(DistributionTest, RemovingAGroupAsksAndTheShareFollowsTheGroupsLeft) {
     EXPECT_EQ(rows("select id_w from accounts_dep.painting_temp"), QStringList{"1"});
     EXPECT_EQ(form->DBEdit1->text(), number(100));
     EXPECT_EQ(form->DBEdit2->text(), number(10));
-    EXPECT_EQ(form->Label5->text(), number(12));
-    EXPECT_EQ(form->Label7->text(), number(96));
+    EXPECT_EQ(form->Label5->text(), money("12"));
+    EXPECT_EQ(form->Label7->text(), money("96"));
 }
 
 TEST_F(DistributionTest, RefusedWritesLeaveTheDatabaseAsItWas) {
@@ -396,7 +403,7 @@ TEST_F(DistributionTest, RefusedWritesLeaveTheDatabaseAsItWas) {
     EXPECT_EQ(form->painting_temp.recordCount(), 0);
     addGroup(1, 2);
     EXPECT_EQ(form->painting_temp.recordCount(), 1);
-    EXPECT_EQ(form->Label7->text(), number(96));
+    EXPECT_EQ(form->Label7->text(), money("96"));
 
     // The ledger refuses the day: neither the position nor the end of the list stands.
     exec("create function accounts_dep.refuse() returns trigger language plpgsql as "

@@ -1,4 +1,5 @@
 #include "support/db_fixture.h"
+#include "support/screen_helpers.h"
 
 #include "widgets/messages.h"
 
@@ -58,6 +59,7 @@ void DbTest::SetUp() {
 }
 
 void DbTest::TearDown() {
+    EXPECT_EQ(abandonPendingModals(), 0) << "a dialog the test waited for never opened";
     dm_.reset();
     db_.reset();
     fixture_.close();

@@ -1,6 +1,7 @@
 #include "support/screen_helpers.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -33,8 +34,32 @@ void typeText(QWidget* widget, const QString& text) {
     }
 }
 
+namespace {
+
+// The waits for a dialog that has not come yet.
+std::vector<QPointer<QTimer>>& pendingWaits() {
+    static std::vector<QPointer<QTimer>> waits;
+    return waits;
+}
+
+} // namespace
+
+int abandonPendingModals() {
+    int pending = 0;
+    for (const QPointer<QTimer>& timer : pendingWaits()) {
+        if (timer && timer->isActive()) {
+            ++pending;
+            timer->stop();
+            timer->deleteLater();
+        }
+    }
+    pendingWaits().clear();
+    return pending;
+}
+
 void whenModal(std::function<void(QWidget*)> callback) {
     auto* timer = new QTimer;
+    pendingWaits().push_back(timer);
     auto shared = std::make_shared<std::function<void(QWidget*)>>(std::move(callback));
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [timer, shared, tries] {

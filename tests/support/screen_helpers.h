@@ -44,5 +44,8 @@ void typeText(QWidget* widget, const QString& text);
 // Runs the callback as soon as a modal dialog is on screen (the one an action is about to
 // open), so a test can drive and close it; the callback gets the dialog.
 void whenModal(std::function<void(QWidget*)> callback);
+// Stops the waits whose dialog never came and says how many there were; a test that ends with
+// one fails (the action it drove did not open the dialog it expected).
+int abandonPendingModals();
 
 } // namespace sdelka::test
