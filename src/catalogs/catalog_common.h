@@ -25,6 +25,12 @@ struct CatalogChoice {
     QString name;
 };
 
+// A helper worker chosen for a position, with the hours he worked there.
+struct HelperChoice {
+    CatalogChoice worker;
+    int hours = 0;
+};
+
 // Gives a button its object name and keeps it from taking Enter unless made the default.
 QPushButton* catalogButton(const QString& text, const char* name);
 

@@ -146,7 +146,6 @@ TForm5::TForm5(TDataModule6& dm, TForm2& editor, QWidget* parent)
 
 void TForm5::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    Picked = 0;
     if (Edit1->isVisible())
         Edit1->setFocus();
 }
@@ -169,6 +168,15 @@ std::optional<CatalogChoice> TForm5::pick(Mode mode) {
     return choice_;
 }
 
+std::optional<HelperChoice> TForm5::pickHelper(const AskHours& askHours) {
+    askHours_ = askHours;
+    const auto worker = pick(Mode::Helper);
+    askHours_ = nullptr;
+    if (!worker)
+        return std::nullopt;
+    return HelperChoice{*worker, pickedHours_};
+}
+
 void TForm5::add() {
     editor_.prepareAdd();
     editor_.exec();
@@ -188,14 +196,11 @@ void TForm5::changeOrPick() {
         workers_.setRecNo(row);
         return;
     }
-    Picked = 1;
     if (Tag == Mode::Helper) {
-        const auto hours = askHours ? askHours(name) : std::nullopt;
-        if (!hours) {
-            Picked = 0;
+        const auto hours = askHours_ ? askHours_(name) : std::nullopt;
+        if (!hours)
             return;
-        }
-        PickedHours = *hours;
+        pickedHours_ = *hours;
     }
     choice_ = CatalogChoice{id, name};
     accept();

@@ -65,8 +65,6 @@ public:
     QPushButton* Button4; // "Выход"
 
     Mode Tag = Mode::Catalog;
-    // Set when a worker was taken; cleared each time the list is shown.
-    int Picked = 0;
 
     // The register's menu item: add, change and delete workers.
     void showCatalog();
@@ -77,11 +75,11 @@ public:
     void changeOrPick();
     void remove();
 
-    // In the helper mode, how the hours of the chosen worker are asked for; answers none when
-    // the question is cancelled.
-    std::function<std::optional<double>(const QString& name)> askHours;
-    // The hours given with the last pick in the helper mode.
-    double PickedHours = 0;
+    // A helper worker of a position with the hours he worked there, asked for by `askHours`
+    // once he is chosen (none when that question is cancelled: the list stays open); none when
+    // the list was left without a choice.
+    using AskHours = std::function<std::optional<int>(const QString& name)>;
+    std::optional<HelperChoice> pickHelper(const AskHours& askHours);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -92,6 +90,8 @@ private:
     DataSet& workers_;
     CatalogList list_;
     std::optional<CatalogChoice> choice_;
+    AskHours askHours_;
+    int pickedHours_ = 0;
 };
 
 } // namespace sdelka

@@ -422,13 +422,12 @@ void TForm11::toggleHelpers(bool on) {
 }
 
 void TForm11::addHelper() {
-    workers_.askHours = [this](const QString& name) { return hours_.askHours(name); };
-    const auto helper = workers_.pick(TForm5::Mode::Helper);
-    workers_.askHours = nullptr;
-    if (!helper || workers_.Picked != 1)
+    const auto helper =
+        workers_.pickHelper([this](const QString& name) { return hours_.askHours(name); });
+    if (!helper)
         return;
-    HelperId = helper->id;
-    HelperHours = int(workers_.PickedHours);
+    HelperId = helper->worker.id;
+    HelperHours = helper->hours;
     HelperRate = helperRate(Price, pieces(), Edit4->number(), Edit6->number());
     person.close();
     try {

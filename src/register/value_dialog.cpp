@@ -48,13 +48,13 @@ void TForm132::confirm() {
     accept();
 }
 
-std::optional<double> TForm132::askHours(const QString& name) {
+std::optional<int> TForm132::askHours(const QString& name) {
     Label1->setText(name);
     Edit1->clear();
     Edit1->setFocus();
     if (exec() != QDialog::Accepted)
         return std::nullopt;
-    return double(Edit1->number());
+    return int(Edit1->number());
 }
 
 } // namespace sdelka

@@ -23,7 +23,7 @@ public:
     QPushButton* Button2; // "Отмена"
 
     // Shows the dialog for the worker; the hours typed, or none when cancelled or not above 0.
-    std::optional<double> askHours(const QString& name);
+    std::optional<int> askHours(const QString& name);
 
 private:
     void confirm();

@@ -114,7 +114,6 @@ TEST_F(WorkersTest, PickersHandBackTheWorkerAndClose) {
         ASSERT_TRUE(choice.has_value());
         EXPECT_EQ(choice->id, 2);
         EXPECT_EQ(choice->name, "Петров П.П.");
-        EXPECT_EQ(list->Picked, 1);
         EXPECT_FALSE(dm_->Workers.isOpen());
     }
     // "Выбрать" on a list the search emptied does nothing; leaving it reports no pick.
@@ -125,13 +124,12 @@ TEST_F(WorkersTest, PickersHandBackTheWorkerAndClose) {
         list->Button4->click();
     });
     EXPECT_FALSE(list->pick(TForm5::Mode::Position).has_value());
-    EXPECT_EQ(list->Picked, 0);
 }
 
 TEST_F(WorkersTest, TheHelperPickerAsksForHoursAndStaysOpenWhenCancelled) {
-    std::vector<std::optional<double>> answers = {std::nullopt, 6.5};
+    std::vector<std::optional<int>> answers = {std::nullopt, 6};
     QStringList asked;
-    list->askHours = [&](const QString& name) {
+    const auto askHours = [&](const QString& name) {
         asked << name;
         auto a = answers.front();
         answers.erase(answers.begin());
@@ -140,14 +138,16 @@ TEST_F(WorkersTest, TheHelperPickerAsksForHoursAndStaysOpenWhenCancelled) {
     whenModal([this](QWidget*) {
         list->Button2->click(); // cancelled: the list stays
         EXPECT_TRUE(list->isVisible());
-        EXPECT_EQ(list->Picked, 0);
         list->Button2->click();
     });
-    const auto choice = list->pick(TForm5::Mode::Helper);
+    const auto choice = list->pickHelper(askHours);
     ASSERT_TRUE(choice.has_value());
     EXPECT_EQ(asked, QStringList({"100% Тест_1", "100% Тест_1"}));
-    EXPECT_EQ(list->Picked, 1);
-    EXPECT_DOUBLE_EQ(list->PickedHours, 6.5);
+    EXPECT_EQ(choice->worker.name, "100% Тест_1");
+    EXPECT_EQ(choice->hours, 6);
+    // Left without a choice: none, whatever was asked before.
+    whenModal([this](QWidget*) { list->Button4->click(); });
+    EXPECT_FALSE(list->pickHelper(askHours).has_value());
 }
 
 TEST_F(WorkersTest, AddChangeAndDeleteKeepTheirRowsAndMessages) {
