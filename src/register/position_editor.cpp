@@ -228,6 +228,9 @@ void TForm11::prepareCopy(const RegisterContext& context) {
 void TForm11::fillFromRow(const RegisterContext& context) {
     context_ = context;
     const DataSet& row = *context.shiftList;
+    // The position is taken as it stands now; a save changes this one, whatever the list's
+    // current row is by then.
+    changedId_ = row.field(QStringLiteral("id")).toInt();
     setWindowTitle(QStringLiteral("Изменение данных о позиции (11)"));
     Price = row.decimal<4>(QStringLiteral("cena"));
     storedPieces_ = row.decimal<6>(QStringLiteral("kol_vo"));
@@ -330,7 +333,7 @@ void TForm11::save() {
     ColorCode = colourNeeded && !Edit5->text().trimmed().isEmpty() ? int(Edit5->number()) : 0;
     const PositionValues values = currentValues();
     const bool inserting = Tag == Mode::Add || Tag == Mode::Copy || Tag == Mode::None;
-    const int currentId = inserting ? 0 : context_.shiftList->field(QStringLiteral("id")).toInt();
+    const int currentId = inserting ? 0 : changedId_;
     // The store refuses a duplicate (DuplicatePosition) under the ledger row's lock; the
     // guard around this handler shows its message and the editor stays as it is.
     PositionStore store(dm_);

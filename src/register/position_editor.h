@@ -130,6 +130,8 @@ private:
     TForm5& workers_;
     TForm4& operations_;
     TForm132& hours_;
+    // The position a change saves into, taken when the editor was opened.
+    int changedId_ = 0;
     RegisterContext context_;
     // The pieces of the position being changed, exactly as stored.
     Quantity storedPieces_;

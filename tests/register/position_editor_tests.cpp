@@ -194,14 +194,19 @@ TEST_F(PositionEditorTest, ChangeCopyAndAMoveToAnotherDayKeepTheLedgerInStep) {
     EXPECT_EQ(ledger(1, 1, 9), "6");
 
     // Moving the first position to the 10th: the 8th keeps only the other position's hours.
+    // The list moving on meanwhile (another row chosen, the list reread) changes nothing: the
+    // save goes to the position the editor was opened on.
     dm_->Smena1.reopen();
     dm_->Smena1.locate("id", 1);
     editor->prepareChange(context());
     activate();
+    dm_->Smena1.reopen();
+    dm_->Smena1.locate("id", 2);
     editor->DTimeP->setDate(Day.addDays(2));
     editor->Button1->click();
     EXPECT_EQ(ledger(1, 1, 8), "2");
     EXPECT_EQ(ledger(1, 1, 10), "6");
+    EXPECT_EQ(scalar("select data from accounts_dep.smena where id=2").toDate(), Day);
 }
 
 TEST_F(PositionEditorTest, AFractionOfAPieceIsShownAndKeptExactlyUntilRetyped) {
