@@ -1,18 +1,12 @@
 #include "catalogs/catalog_common.h"
 
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace sdelka {
-
-QPushButton* catalogButton(const QString& text, const char* name) {
-    auto* b = new QPushButton(text);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 CatalogList buildCatalogList(QDialog* screen, DataSet& set, std::vector<GridColumn> columns,
                              const QString& searchField, const CatalogListLayout& layout,
@@ -23,10 +17,10 @@ CatalogList buildCatalogList(QDialog* screen, DataSet& set, std::vector<GridColu
     if (!columns.empty())
         list.grid->setColumns(std::move(columns));
     list.grid->setDataSet(&set);
-    list.add = catalogButton(QStringLiteral("Добавить"), layout.addName);
-    list.change = catalogButton(QStringLiteral("Изменить"), layout.changeName);
-    list.remove = catalogButton(QStringLiteral("Удалить"), layout.removeName);
-    list.exit = catalogButton(QStringLiteral("Выход"), "Button4");
+    list.add = pushButton(QStringLiteral("Добавить"), layout.addName);
+    list.change = pushButton(QStringLiteral("Изменить"), layout.changeName);
+    list.remove = pushButton(QStringLiteral("Удалить"), layout.removeName);
+    list.exit = pushButton(QStringLiteral("Выход"), "Button4");
     list.search = new QLineEdit;
     list.search->setObjectName(QStringLiteral("Edit1"));
     list.search->setPlaceholderText(QStringLiteral("Поиск"));
@@ -83,8 +77,8 @@ void showAsPicker(const CatalogList& list, bool keepAdd) {
 EditorButtons addEditorButtons(QDialog* editor, QBoxLayout* layout,
                                const std::function<void()>& save, const QString& cancelText,
                                const char* cancelName) {
-    EditorButtons b{catalogButton(QStringLiteral("Записать"), "Button1"),
-                    catalogButton(cancelText, cancelName)};
+    EditorButtons b{pushButton(QStringLiteral("Записать"), "Button1"),
+                    pushButton(cancelText, cancelName)};
     b.save->setDefault(true);
     auto* row = new QHBoxLayout;
     row->addStretch();

@@ -2,6 +2,7 @@
 
 #include "data/dataset.h"
 #include "spreadsheet/export_result.h"
+#include "widgets/controls.h"
 #include "widgets/data_grid.h"
 #include "widgets/search_box.h"
 
@@ -30,9 +31,6 @@ struct HelperChoice {
     CatalogChoice worker;
     int hours = 0;
 };
-
-// Gives a button its object name and keeps it from taking Enter unless made the default.
-QPushButton* catalogButton(const QString& text, const char* name);
 
 // The controls every catalog list has: the grid over its data set, the add, change (or choose),
 // delete and exit buttons, and the search field.

@@ -4,6 +4,7 @@
 #include "catalogs/prices_export.h"
 #include "core/norms.h"
 #include "data/reserved_ids.h"
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QApplication>
@@ -62,9 +63,9 @@ TForm22::TForm22(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     DBGrid1->setColumnWidth(1, 105);
     DBGrid1->setColumnWidth(2, 82);
     DBGrid1->setMinimumWidth(380);
-    Button1 = catalogButton(QStringLiteral("Сохранить"), "Button1");
+    Button1 = pushButton(QStringLiteral("Сохранить"), "Button1");
     Button1->setDefault(true);
-    Button2 = catalogButton(QStringLiteral("Удалить"), "Button2");
+    Button2 = pushButton(QStringLiteral("Удалить"), "Button2");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
@@ -241,16 +242,14 @@ void TForm22::removeCurrent() {
 TForm10::TForm10(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("TForm10"));
     auto readOnly = [](const char* name) {
-        auto* e = new QLineEdit;
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(true);
+        auto* e = readOnlyEdit(name);
         e->setMinimumWidth(300);
         return e;
     };
     Edit1 = readOnly("Edit1");
     Edit2 = readOnly("Edit2");
-    Button3 = catalogButton(QStringLiteral("..."), "Button3");
-    Button4 = catalogButton(QStringLiteral("..."), "Button4");
+    Button3 = pushButton(QStringLiteral("..."), "Button3");
+    Button4 = pushButton(QStringLiteral("..."), "Button4");
     ComboBox1 = new QComboBox;
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItems({QStringLiteral("Готовая продукция"), QStringLiteral("Заготовки")});
@@ -376,7 +375,7 @@ TForm4::TForm4(TDataModule6& dm, TForm10& editor, TForm22& norms, SpreadsheetWri
     setWindowTitle(QStringLiteral("Цены (4)"));
     // A fixed border, sized to the grid's columns.
     setFixedSize(1200, 600);
-    Button5 = catalogButton(QStringLiteral("Excel"), "Button5");
+    Button5 = pushButton(QStringLiteral("Excel"), "Button5");
     CheckBox1 = new QCheckBox(QStringLiteral("Цены"));
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     QFont bold = CheckBox1->font();

@@ -4,6 +4,7 @@
 #include "catalogs/workers_screens.h"
 #include "positions/position_store.h"
 #include "register/distribution_statements.h"
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QGridLayout>
@@ -47,9 +48,9 @@ TForm134::TForm134(TDataModule6& dm, QWidget* parent)
     DBGrid2->setMinimumSize(700, 300);
     DBGrid2->setDataSet(&painting);
     painting.setFilter([](const RowView& row) { return isPaintingType(row["v_id"].toInt()); });
-    Button1 = catalogButton(QStringLiteral("Выбрать"), "Button1");
+    Button1 = pushButton(QStringLiteral("Выбрать"), "Button1");
     Button1->setDefault(true);
-    Button2 = catalogButton(QStringLiteral("Выход"), "Button2");
+    Button2 = pushButton(QStringLiteral("Выход"), "Button2");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Button1);
@@ -109,7 +110,7 @@ TForm33::TForm33(TDataModule6& dm, TForm5& workers, TForm134& groups, QWidget* p
     };
     Edit1 = named(new QLineEdit, "Edit1");
     Edit1->setReadOnly(true);
-    Button3 = catalogButton(QStringLiteral("..."), "Button3");
+    Button3 = pushButton(QStringLiteral("..."), "Button3");
     DBEdit1 = named(new QLineEdit, "DBEdit1");
     DBEdit1->setReadOnly(true);
     DBEdit2 = named(new QLineEdit, "DBEdit2");
@@ -152,11 +153,11 @@ TForm33::TForm33(TDataModule6& dm, TForm5& workers, TForm134& groups, QWidget* p
     });
     DBGrid1->setMinimumSize(800, 250);
     DBGrid1->setDataSet(&painting_temp);
-    Button5 = catalogButton(QStringLiteral("Добавить"), "Button5");
-    Button7 = catalogButton(QStringLiteral("Удалить"), "Button7");
-    Button1 = catalogButton(QStringLiteral("Сохранить"), "Button1");
+    Button5 = pushButton(QStringLiteral("Добавить"), "Button5");
+    Button7 = pushButton(QStringLiteral("Удалить"), "Button7");
+    Button1 = pushButton(QStringLiteral("Сохранить"), "Button1");
     Button1->setDefault(true);
-    Button2 = catalogButton(QStringLiteral("Выход"), "Button2");
+    Button2 = pushButton(QStringLiteral("Выход"), "Button2");
 
     auto* side = new QVBoxLayout;
     side->addWidget(Button5);

@@ -21,18 +21,6 @@ namespace {
 
 const QString DateText = QStringLiteral("dd.MM.yyyy");
 
-QPushButton* button(const QString& text, const char* name) {
-    auto* b = named(new QPushButton(text), name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit* readOnly(const char* name) {
-    auto* e = named(new QLineEdit, name);
-    e->setReadOnly(true);
-    return e;
-}
-
 } // namespace
 
 TForm11::TForm11(TDataModule6& dm, TForm5& workers, TForm4& operations, TForm132& hours,
@@ -42,11 +30,11 @@ TForm11::TForm11(TDataModule6& dm, TForm5& workers, TForm4& operations, TForm132
     setObjectName(QStringLiteral("TForm11"));
     setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
 
-    Edit1 = readOnly("Edit1");
+    Edit1 = readOnlyEdit("Edit1");
     Edit1->setMinimumWidth(280);
-    Button3 = button(QStringLiteral("..."), "Button3");
-    Edit2 = readOnly("Edit2");
-    Button4 = button(QStringLiteral("..."), "Button4");
+    Button3 = pushButton(QStringLiteral("..."), "Button3");
+    Edit2 = readOnlyEdit("Edit2");
+    Button4 = pushButton(QStringLiteral("..."), "Button4");
     Edit3 = named(new DigitEdit(limits::Pieces), "Edit3");
     Edit6 = named(new DigitEdit(limits::Hours), "Edit6");
     Label6 = named(new QLabel(QStringLiteral("Цвет")), "Label6");
@@ -55,13 +43,13 @@ TForm11::TForm11(TDataModule6& dm, TForm5& workers, TForm4& operations, TForm132
     DTimeP->setDisplayFormat(DateText);
     DTimeP->setCalendarPopup(true);
     Edit4 = named(new DigitEdit(limits::Rejects), "Edit4");
-    Edit8 = readOnly("Edit8");
-    Edit7 = readOnly("Edit7");
-    Edit9 = readOnly("Edit9");
-    Button1 = button(QStringLiteral("Запись"), "Button1");
+    Edit8 = readOnlyEdit("Edit8");
+    Edit7 = readOnlyEdit("Edit7");
+    Edit9 = readOnlyEdit("Edit9");
+    Button1 = pushButton(QStringLiteral("Запись"), "Button1");
     Button1->setDefault(true);
-    Button8 = button(QStringLiteral("Новый"), "Button8");
-    Button2 = button(QStringLiteral("Выход"), "Button2");
+    Button8 = pushButton(QStringLiteral("Новый"), "Button8");
+    Button2 = pushButton(QStringLiteral("Выход"), "Button2");
 
     GroupBox1 = named(new QGroupBox(QStringLiteral("Закрыто мастером")), "GroupBox1");
     auto* grid = new QGridLayout(GroupBox1);
@@ -89,9 +77,9 @@ TForm11::TForm11(TDataModule6& dm, TForm5& workers, TForm4& operations, TForm132
     QFont bold = CheckBox1->font();
     bold.setBold(true);
     CheckBox1->setFont(bold);
-    Button5 = button(QStringLiteral("Добавить"), "Button5");
-    Button7 = button(QStringLiteral("Удалить"), "Button7");
-    Button6 = button(QStringLiteral("Сохранить"), "Button6");
+    Button5 = pushButton(QStringLiteral("Добавить"), "Button5");
+    Button7 = pushButton(QStringLiteral("Удалить"), "Button7");
+    Button6 = pushButton(QStringLiteral("Сохранить"), "Button6");
     auto* helpers = new QVBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, Button5, Button7, Button6})
         helpers->addWidget(w);

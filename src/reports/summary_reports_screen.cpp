@@ -33,8 +33,7 @@ TForm18::TForm18(Database& db, PeriodReports reports, SpreadsheetWriter& writer,
     dates->addRow(QStringLiteral("по"), DTPicker2);
 
     const auto button = [](const QString& text, const char* name) {
-        auto* b = named(new QPushButton(text), name);
-        b->setAutoDefault(false);
+        auto* b = pushButton(text, name);
         b->setMinimumWidth(260);
         return b;
     };

@@ -16,15 +16,8 @@ namespace sdelka {
 
 namespace {
 
-QPushButton* button(const QString& text, const char* name) {
-    auto* b = named(new QPushButton(text), name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLineEdit* readOnly(const char* name, int width) {
-    auto* edit = named(new QLineEdit, name);
-    edit->setReadOnly(true);
+    auto* edit = readOnlyEdit(name);
     edit->setFocusPolicy(Qt::NoFocus);
     edit->setFixedWidth(width);
     return edit;
@@ -43,9 +36,9 @@ TForm24::TForm24(TDataModule6& dm, QWidget* parent)
     type_work.setParam(QStringLiteral("cnt"), 0);
 
     Edit1 = readOnly("Edit1", 320);
-    Button3 = button(QStringLiteral("..."), "Button3");
+    Button3 = pushButton(QStringLiteral("..."), "Button3");
     Edit2 = readOnly("Edit2", 320);
-    Button4 = button(QStringLiteral("..."), "Button4");
+    Button4 = pushButton(QStringLiteral("..."), "Button4");
     for (QPushButton* b : {Button3, Button4})
         b->setFixedWidth(30);
     cb_type_work = named(new QComboBox, "cb_type_work");
@@ -57,7 +50,7 @@ TForm24::TForm24(TDataModule6& dm, QWidget* parent)
     CBox1 = named(new QCheckBox(QStringLiteral("Ночные")), "CBox1");
     Button1 = named(new QPushButton(QStringLiteral("Записать")), "Button1");
     Button1->setDefault(true);
-    Button6 = button(QStringLiteral("Выход"), "Button6");
+    Button6 = pushButton(QStringLiteral("Выход"), "Button6");
 
     auto* frame = new QGroupBox(QStringLiteral("Закрыто мастером"));
     auto* fields = new QVBoxLayout(frame);
@@ -223,13 +216,13 @@ TForm25::TForm25(TDataModule6& dm, TForm24& entry, QWidget* parent)
     DBGrid1->setDataSet(&fatigue);
     DBGrid1->setMinimumSize(1040, 420);
 
-    Button5 = button(QStringLiteral("Добавить"), "Button5");
-    Button6 = button(QStringLiteral("Изменить"), "Button6");
-    Button7 = button(QStringLiteral("Удалить"), "Button7");
-    Button1 = button(QStringLiteral("Расчитать ср.сд."), "Button1");
+    Button5 = pushButton(QStringLiteral("Добавить"), "Button5");
+    Button6 = pushButton(QStringLiteral("Изменить"), "Button6");
+    Button7 = pushButton(QStringLiteral("Удалить"), "Button7");
+    Button1 = pushButton(QStringLiteral("Расчитать ср.сд."), "Button1");
     DTPcker1 = dayPicker("DTPcker1");
     CBox1 = named(new QCheckBox(QStringLiteral("Выходной")), "CBox1");
-    Button8 = button(QStringLiteral("Выход"), "Button8");
+    Button8 = pushButton(QStringLiteral("Выход"), "Button8");
     auto* bar = new QHBoxLayout;
     for (QWidget* w :
          std::initializer_list<QWidget*>{Button5, Button6, Button7, Button1, DTPcker1, CBox1})

@@ -19,12 +19,6 @@ const QColor TotalsFill(225, 228, 255);
 const QColor WeekendText(255, 0, 0);
 const QColor PastMonthTitle(192, 192, 192);
 
-QPushButton* button(const QString& text, const char* name) {
-    auto* b = named(new QPushButton(text), name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLabel* boldLabel(const QString& text, const char* name, Qt::Alignment alignment) {
     auto* label = new QLabel(text);
     if (name)
@@ -92,13 +86,13 @@ TForm27::TForm27(TDataModule6& dm, QWidget* parent)
         panel->addWidget(value);
     }
 
-    Button2 = button(QStringLiteral("Excel"), "Button2");
-    Button5 = button(QStringLiteral("Обновить"), "Button5");
-    Button3 = button(QStringLiteral("Перестроить"), "Button3");
+    Button2 = pushButton(QStringLiteral("Excel"), "Button2");
+    Button5 = pushButton(QStringLiteral("Обновить"), "Button5");
+    Button3 = pushButton(QStringLiteral("Перестроить"), "Button3");
     PB = named(new QProgressBar, "PB");
     PB->setMinimum(1);
     PB->hide();
-    Button1 = button(QStringLiteral("Выход"), "Button1");
+    Button1 = pushButton(QStringLiteral("Выход"), "Button1");
     auto* buttons = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{Button2, Button5, Button3, PB})
         buttons->addWidget(w);

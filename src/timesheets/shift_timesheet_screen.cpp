@@ -21,12 +21,6 @@ namespace {
 
 const QColor TotalsFill(225, 228, 255);
 
-QPushButton* button(const QString& text, const char* name) {
-    auto* b = named(new QPushButton(text), name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 DataGrid* ledgerGrid(const char* name, DataSet& ledger) {
     auto* grid = named(new DataGrid, name);
     // The day columns are narrower than the style's smallest section.
@@ -57,8 +51,8 @@ TForm19::TForm19(TDataModule6& dm, QWidget* parent)
         });
     }
 
-    Button2 = button(QStringLiteral("Excel"), "Button2");
-    Button1 = button(QStringLiteral("Перестроить"), "Button1");
+    Button2 = pushButton(QStringLiteral("Excel"), "Button2");
+    Button1 = pushButton(QStringLiteral("Перестроить"), "Button1");
     PB = named(new QProgressBar, "PB");
     PB->setMinimum(1);
     PB->hide();
@@ -80,15 +74,15 @@ TForm19::TForm19(TDataModule6& dm, QWidget* parent)
     PageControl1->addTab(TabSheet2, QStringLiteral("Смена №2"));
     PageControl1->addTab(TabSheet3, QStringLiteral("Смена №3"));
 
-    Button6 = button(QStringLiteral("Печать"), "Button6");
+    Button6 = pushButton(QStringLiteral("Печать"), "Button6");
     // Usable once the printed month sheet is attached.
     Button6->setEnabled(false);
     ComboBox1 = named(new QComboBox, "ComboBox1");
     ComboBox1->addItems(monthNames());
     ComboBox2 = named(new QComboBox, "ComboBox2");
     ComboBox2->setMinimumWidth(80);
-    Button5 = button(QStringLiteral("Обновить"), "Button5");
-    Button4 = button(QStringLiteral("Выход"), "Button4");
+    Button5 = pushButton(QStringLiteral("Обновить"), "Button5");
+    Button4 = pushButton(QStringLiteral("Выход"), "Button4");
     auto* bottom = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{Button6, ComboBox1, ComboBox2, Button5})
         bottom->addWidget(w);

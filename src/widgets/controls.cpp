@@ -5,6 +5,18 @@
 
 namespace sdelka {
 
+QPushButton* pushButton(const QString& text, const char* name) {
+    auto* b = named(new QPushButton(text), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* readOnlyEdit(const char* name) {
+    auto* e = named(new QLineEdit, name);
+    e->setReadOnly(true);
+    return e;
+}
+
 void paintControl(QWidget* control, std::optional<QColor> colour, bool bold) {
     QPalette pal = control->palette();
     pal.setColor(QPalette::Button,

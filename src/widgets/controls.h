@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
@@ -14,6 +16,11 @@ template <typename T> T* named(T* object, const char* name) {
     object->setObjectName(QString::fromLatin1(name));
     return object;
 }
+
+// A button that does not take Enter unless it is made the default.
+QPushButton* pushButton(const QString& text, const char* name);
+// A box that shows a value the user cannot type over.
+QLineEdit* readOnlyEdit(const char* name);
 
 // Fills a control with a colour and sets its text bold, or gives it back its normal face.
 void paintControl(QWidget* control, std::optional<QColor> colour, bool bold);
