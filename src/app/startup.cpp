@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/export_command.h"
 #include "app/login_window.h"
 #include "app/program_screens.h"
 #include "data/data_module.h"
@@ -7,8 +8,12 @@
 #include "widgets/messages.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QTextStream>
+
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <optional>
 
 namespace sdelka {
 
@@ -47,9 +52,30 @@ int run(QApplication& app, BuildStamp build) {
     return app.exec();
 }
 
+// The command line's own commands, with no window and no display.
+std::optional<int> runCommand(int argc, char** argv, BuildStamp build) {
+    const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (first == QLatin1String("--version")) {
+        QTextStream(stdout) << "Sdelka " << build.date << '.' << build.time << Qt::endl;
+        return 0;
+    }
+    if (first != QLatin1String("export"))
+        return std::nullopt;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What the command says is its own one line; the toolkit's notes stay out of it.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QGuiApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(2);
+    QTextStream out(stdout), err(stderr);
+    return runExport(arguments, out, err);
+}
+
 } // namespace
 
 int runSdelka(int argc, char** argv, BuildStamp build) {
+    if (const auto code = runCommand(argc, argv, build))
+        return *code;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sdelka"));
     // The program speaks Russian: a machine without a locale of its own ("C") shows numbers and

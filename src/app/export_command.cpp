@@ -1,0 +1,307 @@
+#include "app/export_command.h"
+
+#include "reports/report_forms.h"
+#include "reports/report_output.h"
+#include "reports/summary_reports.h"
+#include "timesheets/month_timesheet.h"
+#include "timesheets/shift_timesheet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
+
+namespace sdelka {
+
+namespace {
+
+// A failure the command reports in one line.
+struct ExportFailure {
+    QString text;
+};
+
+// What the command was asked for.
+struct ExportChoice {
+    QDate from;
+    QDate to; // not included
+    int month = 0;
+    int year = 0;
+    OutputKind kind = OutputKind::All;
+};
+
+// A kind of file: its names, what it is, and how it is written as a spreadsheet and as a PDF
+// (either may be missing).
+struct ExportKind {
+    QString name;
+    QString russian;
+    QString what;
+    std::function<ExportResult(Database&, SpreadsheetWriter&, const ExportChoice&)> spreadsheet;
+    std::function<std::unique_ptr<ReportForm>(Database&, const ExportChoice&)> report;
+};
+
+// A report of the summary reports screen, filled as its button fills it.
+template <typename Form>
+std::unique_ptr<ReportForm> periodReport(Database& db, const ExportChoice& c,
+                                         const QString& title) {
+    auto form = std::make_unique<Form>(db);
+    form->setPeriod(c.from.startOfDay(), c.to.startOfDay());
+    filterByKind(form->query, c.kind);
+    form->query.open();
+    form->title = periodTitle(title, {c.from, c.to});
+    return form;
+}
+
+std::function<ExportResult(Database&, SpreadsheetWriter&, const ExportChoice&)>
+timesheet(TimesheetMode mode) {
+    return [mode](Database& db, SpreadsheetWriter& writer, const ExportChoice& c) {
+        return exportTimesheet(*openTimesheet(db, mode, c.month, c.year), writer, mode, c.month,
+                               c.year, {});
+    };
+}
+
+const std::vector<ExportKind>& exportKinds() {
+    static const std::vector<ExportKind> kinds = {
+        {QStringLiteral("piecework"),
+         QStringLiteral("сделка"),
+         QStringLiteral("Табель сделка"),
+         timesheet(TimesheetMode::Piecework),
+         {}},
+        {QStringLiteral("household"),
+         QStringLiteral("хоз"),
+         QStringLiteral("Табель хоз. работ по людям"),
+         timesheet(TimesheetMode::Household),
+         {}},
+        {QStringLiteral("average"),
+         QStringLiteral("срсд"),
+         QStringLiteral("Табель ср. сдельная по людям"),
+         timesheet(TimesheetMode::AveragePiecework),
+         {}},
+        {QStringLiteral("general"),
+         QStringLiteral("общий"),
+         QStringLiteral("Общий табель"),
+         timesheet(TimesheetMode::General),
+         {}},
+        {QStringLiteral("shifts"), QStringLiteral("смены"),
+         QStringLiteral("Табель по сменам (таблица) и месячный лист часов (PDF)"),
+         [](Database& db, SpreadsheetWriter& writer, const ExportChoice& c) {
+             return exportShiftTimesheet(db, writer, c.month, c.year, {});
+         },
+         [](Database& db, const ExportChoice& c) -> std::unique_ptr<ReportForm> {
+             auto form = std::make_unique<TForm15>(db);
+             form->setMonth(c.month, c.year);
+             form->query.open();
+             form->title = QStringLiteral("%1 %2 г.").arg(monthNames().at(c.month - 1)).arg(c.year);
+             return form;
+         }},
+        {QStringLiteral("workers"),
+         QStringLiteral("рабочие"),
+         QStringLiteral("Отчет по рабочим"),
+         {},
+         [](Database& db, const ExportChoice& c) {
+             return periodReport<TForm16>(db, c, QStringLiteral("Отчет по рабочим"));
+         }},
+        {QStringLiteral("products"),
+         QStringLiteral("продукция"),
+         QStringLiteral("Отчет по продукции"),
+         {},
+         [](Database& db, const ExportChoice& c) {
+             return periodReport<TForm17>(db, c, QStringLiteral("Отчет по продукции"));
+         }},
+        {QStringLiteral("workers-detail"),
+         QStringLiteral("детально-рабочие"),
+         QStringLiteral("Детальный отчет по рабочим"),
+         {},
+         [](Database& db, const ExportChoice& c) {
+             return periodReport<TForm20>(db, c, QStringLiteral("Детальный отчет по рабочим"));
+         }},
+        {QStringLiteral("products-detail"),
+         QStringLiteral("детально-продукция"),
+         QStringLiteral("Детальный отчет по продукции"),
+         {},
+         [](Database& db, const ExportChoice& c) {
+             return periodReport<TForm21>(db, c, QStringLiteral("Детальный отчет по продукции"));
+         }},
+        {QStringLiteral("output"),
+         QStringLiteral("выпуск"),
+         QStringLiteral("Выпуск за период (таблица сводных отчетов)"),
+         [](Database& db, SpreadsheetWriter& writer, const ExportChoice& c) {
+             return exportOutput(db, writer, {c.from, c.to}, c.kind, {});
+         },
+         {}},
+    };
+    return kinds;
+}
+
+QDate parseDay(const QString& text) {
+    const QDate day = QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
+    if (!day.isValid())
+        throw ExportFailure{QStringLiteral("Неверная дата «%1»: нужна ДД.ММ.ГГГГ.").arg(text)};
+    return day;
+}
+
+// Reads the options into the choice, the connection and the file; throws on a bad one.
+struct Options {
+    const ExportKind* kind = nullptr;
+    ExportChoice choice;
+    ConnectionSettings connection;
+    QString file;
+};
+
+Options readOptions(const QStringList& args) {
+    Options o;
+    if (args.isEmpty())
+        throw ExportFailure{QStringLiteral("Не указан вид выгрузки (sdelka export --help).")};
+    for (const ExportKind& k : exportKinds()) {
+        if (args.front() == k.name || args.front() == k.russian)
+            o.kind = &k;
+    }
+    if (!o.kind)
+        throw ExportFailure{QStringLiteral("Неизвестный вид выгрузки «%1» (sdelka export --help).")
+                                .arg(args.front())};
+    // The connection follows libpq's environment unless the options name it.
+    const auto env = [](const char* name) { return qEnvironmentVariable(name); };
+    if (!env("PGHOST").isEmpty())
+        o.connection.server = env("PGHOST");
+    if (!env("PGDATABASE").isEmpty())
+        o.connection.database = env("PGDATABASE");
+    if (!env("PGUSER").isEmpty())
+        o.connection.user = env("PGUSER");
+    if (qEnvironmentVariableIsSet("PGPASSWORD"))
+        o.connection.password = env("PGPASSWORD");
+    if (!env("PGPORT").isEmpty())
+        o.connection.port = env("PGPORT").toInt();
+    std::optional<QDate> from, to;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& option = args[i];
+        if (i + 1 >= args.size())
+            throw ExportFailure{QStringLiteral("У параметра %1 нет значения.").arg(option)};
+        const QString value = args[++i];
+        if (option == QLatin1String("--month")) {
+            const QDate first = QDate::fromString(QStringLiteral("01.") + value.trimmed(),
+                                                  QStringLiteral("dd.MM.yyyy"));
+            if (!first.isValid())
+                throw ExportFailure{
+                    QStringLiteral("Неверный месяц «%1»: нужен ММ.ГГГГ.").arg(value)};
+            from = first;
+            to = first.addMonths(1);
+        } else if (option == QLatin1String("--from")) {
+            from = parseDay(value);
+        } else if (option == QLatin1String("--to")) {
+            to = parseDay(value);
+        } else if (option == QLatin1String("--kind")) {
+            const QStringList kinds = {QStringLiteral("all"), QStringLiteral("finished"),
+                                       QStringLiteral("blanks")};
+            if (!kinds.contains(value))
+                throw ExportFailure{
+                    QStringLiteral("Неверный вид продукции «%1»: all, finished или blanks.")
+                        .arg(value)};
+            o.choice.kind = OutputKind(kinds.indexOf(value));
+        } else if (option == QLatin1String("--out")) {
+            o.file = value;
+        } else if (option == QLatin1String("--db")) {
+            o.connection.database = value;
+        } else if (option == QLatin1String("--server")) {
+            o.connection.server = value;
+        } else {
+            throw ExportFailure{QStringLiteral("Неизвестный параметр %1.").arg(option)};
+        }
+    }
+    if (o.file.isEmpty())
+        throw ExportFailure{QStringLiteral("Не указан файл (--out).")};
+    if (!from || !to)
+        throw ExportFailure{QStringLiteral("Не указан период (--month или --from и --to).")};
+    if (*from > *to)
+        throw ExportFailure{QStringLiteral("Начало периода позже его конца!")};
+    o.choice.from = *from;
+    o.choice.to = *to;
+    o.choice.month = from->month();
+    o.choice.year = from->year();
+    return o;
+}
+
+// Writes the file beside its final place under a temporary name, then puts it in place, so that
+// a failure leaves no half-written file.
+void write(const Options& o) {
+    const QFileInfo target(o.file);
+    const QString suffix = target.suffix().toLower();
+    if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("pdf"))
+        throw ExportFailure{QStringLiteral("Файл должен оканчиваться на .xlsx или .pdf.")};
+    const bool pdf = suffix == QLatin1String("pdf");
+    if ((pdf && !o.kind->report) || (!pdf && !o.kind->spreadsheet))
+        throw ExportFailure{QStringLiteral("«%1» не выгружается в .%2.").arg(o.kind->name, suffix)};
+    QTemporaryDir scratch(target.absolutePath() + QStringLiteral("/.sdelka-XXXXXX"));
+    if (!scratch.isValid())
+        throw ExportFailure{QStringLiteral("Нельзя записать в папку %1.")
+                                .arg(QDir::toNativeSeparators(target.absolutePath()))};
+    Database db(QStringLiteral("export"));
+    try {
+        db.open(o.connection);
+    } catch (const DatabaseError& e) {
+        throw ExportFailure{QStringLiteral("Нет подключения к БД: %1").arg(e.text().simplified())};
+    }
+    QString written;
+    if (pdf) {
+        const auto form = o.kind->report(db, o.choice);
+        written = scratch.filePath(QStringLiteral("report.pdf"));
+        if (!report::writePdf(form->build(), form->layout().landscape, written))
+            throw ExportFailure{QStringLiteral("Не удалось записать PDF.")};
+    } else {
+        qputenv("SDELKA_EXPORT_DIR", scratch.path().toUtf8());
+        qputenv("SDELKA_NO_OPEN", "1");
+        SpreadsheetWriter writer;
+        const ExportResult result = o.kind->spreadsheet(db, writer, o.choice);
+        if (!result.errors.empty())
+            throw ExportFailure{result.errors.front().text.simplified()};
+        written = result.savedPath;
+    }
+    QFile::remove(o.file);
+    if (!QFile::rename(written, o.file))
+        throw ExportFailure{
+            QStringLiteral("Нельзя записать файл %1.").arg(QDir::toNativeSeparators(o.file))};
+}
+
+} // namespace
+
+QString exportHelp() {
+    QString text =
+        QStringLiteral("sdelka export ВИД [--month ММ.ГГГГ | --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ]\n"
+                       "              [--kind all|finished|blanks] --out ФАЙЛ.xlsx|ФАЙЛ.pdf\n"
+                       "              [--db БАЗА --server СЕРВЕР]\n"
+                       "Подключение по умолчанию: PGHOST, PGDATABASE, PGUSER, PGPASSWORD, PGPORT.\n"
+                       "Дата --to в период не входит. Виды:\n");
+    for (const ExportKind& k : exportKinds()) {
+        QStringList files;
+        if (k.spreadsheet)
+            files << QStringLiteral(".xlsx");
+        if (k.report)
+            files << QStringLiteral(".pdf");
+        text += QStringLiteral("  %1 (%2): %3 [%4]\n")
+                    .arg(k.name, k.russian, k.what, files.join(QStringLiteral(", ")));
+    }
+    return text;
+}
+
+int runExport(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    if (arguments.contains(QStringLiteral("--help"))) {
+        out << exportHelp();
+        return 0;
+    }
+    try {
+        write(readOptions(arguments));
+    } catch (const ExportFailure& failure) {
+        err << failure.text << Qt::endl;
+        return 1;
+    } catch (const DatabaseError& e) {
+        err << QStringLiteral("Ошибка БД: %1").arg(e.text().simplified()) << Qt::endl;
+        return 1;
+    } catch (const std::exception& e) {
+        err << QString::fromLocal8Bit(e.what()) << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace sdelka

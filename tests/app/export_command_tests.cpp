@@ -1,0 +1,183 @@
+// `sdelka export` run as a process, as a shell runs it: its files hold what the screens'
+// exports write for the same choice; a bad choice gives one line, a non-zero exit and no file.
+
+#include "positions/hours_ledger.h"
+#include "reports/report_forms.h"
+#include "reports/report_output.h"
+#include "reports/summary_reports.h"
+#include "support/db_fixture.h"
+#include "support/xlsx_reader.h"
+#include "timesheets/household_store.h"
+#include "timesheets/month_timesheet.h"
+#include "timesheets/shift_timesheet.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace sdelka;
+using namespace sdelka::test;
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+class ExportCommandTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        seedCatalog();
+        addPosition(1, 1, 1, "2026-03-02", "no", 8);
+        addPosition(2, 2, 3, "2026-03-03", "no", 4, 100, 1001);
+        HoursLedger(*dm_).rebuildMonth(3, 2026);
+        HouseholdStore(*dm_).insert(
+            {{1, 7777, 0, 50}, QDate(2026, 3, 4), 4, *Money::parse(u"100"), false});
+        qputenv("SDELKA_EXPORT_DIR", dir.path().toUtf8());
+        qputenv("SDELKA_NO_OPEN", "1");
+    }
+    Outcome run(QStringList args) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("DISPLAY");
+        process.setProcessEnvironment(env);
+        args.prepend("export");
+        process.start(SDELKA_PROGRAM_PATH, args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+    QStringList connection() { return {"--db", dbName_, "--server", testHost()}; }
+    static QString pdfText(const QString& path) {
+        QProcess text;
+        text.start("pdftotext", {"-layout", path, "-"});
+        EXPECT_TRUE(text.waitForFinished(30000));
+        return QString::fromUtf8(text.readAllStandardOutput());
+    }
+    static QStringList cells(const QString& path) {
+        QStringList out;
+        for (const auto& [ref, cell] : readSheet(path).cells)
+            out << ref + "=" + cell.value;
+        return out;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ExportCommandTest, EveryKindWritesWhatItsScreenWrites) {
+    const ReportPeriod period{QDate(2026, 3, 1), QDate(2026, 4, 1)};
+    // The screens' own exports of March.
+    const auto spreadsheet = [&](const std::function<ExportResult(SpreadsheetWriter&)>& write) {
+        SpreadsheetWriter writer;
+        const ExportResult result = write(writer);
+        EXPECT_TRUE(result.errors.empty());
+        return cells(result.savedPath);
+    };
+    const auto timesheet = [&](TimesheetMode mode) {
+        return spreadsheet([&](SpreadsheetWriter& w) {
+            return exportTimesheet(*openTimesheet(*db_, mode, 3, 2026), w, mode, 3, 2026, {});
+        });
+    };
+    const std::vector<std::pair<QString, QStringList>> sheets = {
+        {"piecework", timesheet(TimesheetMode::Piecework)},
+        {"хоз", timesheet(TimesheetMode::Household)},
+        {"average", timesheet(TimesheetMode::AveragePiecework)},
+        {"general", timesheet(TimesheetMode::General)},
+        {"shifts", spreadsheet([&](SpreadsheetWriter& w) {
+             return exportShiftTimesheet(*db_, w, 3, 2026, {});
+         })},
+        {"output", spreadsheet([&](SpreadsheetWriter& w) {
+             return exportOutput(*db_, w, period, OutputKind::All, {});
+         })},
+    };
+    for (const auto& [kind, expected] : sheets) {
+        const QString file = dir.filePath(kind + ".xlsx");
+        const Outcome r = run(QStringList{kind, "--month", "03.2026", "--out", file} + connection());
+        ASSERT_EQ(r.code, 0) << kind.toStdString() << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(cells(file), expected) << kind.toStdString();
+    }
+
+    // The printed reports: the pages the screens build, as PDF text.
+    const auto pdf = [&](ReportForm& form) {
+        const QString path = dir.filePath(form.layout().name + "-screen.pdf");
+        EXPECT_TRUE(report::writePdf(form.build(), form.layout().landscape, path));
+        return pdfText(path);
+    };
+    const auto period16 = [&](PeriodReport& form, const QString& title) {
+        form.setPeriod(period.from.startOfDay(), period.to.startOfDay());
+        form.query.open();
+        form.title = periodTitle(title, period);
+        return pdf(form);
+    };
+    TForm15 sheet(*db_);
+    sheet.setMonth(3, 2026);
+    sheet.query.open();
+    sheet.title = "Март 2026 г.";
+    TForm16 workers(*db_);
+    TForm17 products(*db_);
+    TForm20 workersDetail(*db_);
+    TForm21 productsDetail(*db_);
+    const std::vector<std::pair<QString, QString>> reports = {
+        {"смены", pdf(sheet)},
+        {"workers", period16(workers, "Отчет по рабочим")},
+        {"products", period16(products, "Отчет по продукции")},
+        {"workers-detail", period16(workersDetail, "Детальный отчет по рабочим")},
+        {"products-detail", period16(productsDetail, "Детальный отчет по продукции")},
+    };
+    for (const auto& [kind, expected] : reports) {
+        const QString file = dir.filePath(kind + ".pdf");
+        const Outcome r =
+            run(QStringList{kind, "--from", "01.03.2026", "--to", "01.04.2026", "--out", file} +
+                connection());
+        ASSERT_EQ(r.code, 0) << kind.toStdString() << ": " << r.err.toStdString();
+        // Each holds the month's worker or group, not only its frame.
+        EXPECT_TRUE(expected.contains("Иванов") || expected.contains("Мебель"))
+            << kind.toStdString();
+        EXPECT_EQ(pdfText(file), expected) << kind.toStdString();
+    }
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.contains("workers-detail (детально-рабочие)"));
+}
+
+TEST_F(ExportCommandTest, ABadChoiceGivesOneLineANonZeroExitAndNoFile) {
+    const QString file = dir.filePath("out.xlsx");
+    struct Case {
+        const char* what;
+        QStringList args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"bad month", {"general", "--month", "13.2026", "--out", file}, "Неверный месяц"},
+        {"unknown kind", {"payroll", "--month", "03.2026", "--out", file}, "Неизвестный вид"},
+        {"no spreadsheet of a printed report",
+         {"workers", "--month", "03.2026", "--out", file},
+         "не выгружается"},
+        {"missing server",
+         {"general", "--month", "03.2026", "--out", file, "--db", "x", "--server",
+          dir.filePath("nowhere")},
+         "Нет подключения к БД"},
+        {"unwritable file",
+         QStringList{"general", "--month", "03.2026", "--out", "/proc/sdelka.xlsx"} + connection(),
+         "Нельзя записать"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(
+            c.args + (QString(c.what) == "unwritable file" || QString(c.what) == "missing server"
+                          ? QStringList{}
+                          : connection()));
+        EXPECT_NE(r.code, 0) << c.what;
+        EXPECT_EQ(r.err.trimmed().count('\n'), 0) << c.what << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says)))
+            << c.what << ": " << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(file)) << c.what;
+    }
+    EXPECT_FALSE(QFile::exists("/proc/sdelka.xlsx"));
+}
+
+} // namespace
