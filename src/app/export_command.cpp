@@ -1,5 +1,6 @@
 #include "app/export_command.h"
 
+#include "reports/pay_statement.h"
 #include "reports/report_forms.h"
 #include "reports/report_output.h"
 #include "reports/summary_reports.h"
@@ -30,6 +31,7 @@ struct ExportChoice {
     int month = 0;
     int year = 0;
     OutputKind kind = OutputKind::All;
+    int worker = 0;
 };
 
 // A kind of file: its names, what it is, and how it is written as a spreadsheet and as a PDF
@@ -124,6 +126,18 @@ const std::vector<ExportKind>& exportKinds() {
          [](Database& db, const ExportChoice& c) {
              return periodReport<TForm21>(db, c, QStringLiteral("Детальный отчет по продукции"));
          }},
+        {QStringLiteral("pay"), QStringLiteral("листок"),
+         QStringLiteral("Расчетный листок работника за месяц (--worker)"),
+         [](Database& db, SpreadsheetWriter& writer, const ExportChoice& c) {
+             PayStatement statement(db);
+             statement.load(c.worker, c.month, c.year);
+             return exportPayStatement(statement, writer);
+         },
+         [](Database& db, const ExportChoice& c) -> std::unique_ptr<ReportForm> {
+             auto statement = std::make_unique<PayStatement>(db);
+             statement->load(c.worker, c.month, c.year);
+             return statement;
+         }},
         {QStringLiteral("output"),
          QStringLiteral("выпуск"),
          QStringLiteral("Выпуск за период (таблица сводных отчетов)"),
@@ -199,6 +213,11 @@ Options readOptions(const QStringList& args) {
                     QStringLiteral("Неверный вид продукции «%1»: all, finished или blanks.")
                         .arg(value)};
             o.choice.kind = OutputKind(kinds.indexOf(value));
+        } else if (option == QLatin1String("--worker")) {
+            bool ok = false;
+            o.choice.worker = value.toInt(&ok);
+            if (!ok || o.choice.worker <= 0)
+                throw ExportFailure{QStringLiteral("Неверный номер работника «%1».").arg(value)};
         } else if (option == QLatin1String("--out")) {
             o.file = value;
         } else if (option == QLatin1String("--db")) {
@@ -211,6 +230,8 @@ Options readOptions(const QStringList& args) {
     }
     if (o.file.isEmpty())
         throw ExportFailure{QStringLiteral("Не указан файл (--out).")};
+    if (o.kind->name == QLatin1String("pay") && o.choice.worker == 0)
+        throw ExportFailure{QStringLiteral("Не указан работник (--worker).")};
     if (!from || !to)
         throw ExportFailure{QStringLiteral("Не указан период (--month или --from и --to).")};
     if (*from > *to)
@@ -266,12 +287,12 @@ void write(const Options& o) {
 } // namespace
 
 QString exportHelp() {
-    QString text =
-        QStringLiteral("sdelka export ВИД [--month ММ.ГГГГ | --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ]\n"
-                       "              [--kind all|finished|blanks] --out ФАЙЛ.xlsx|ФАЙЛ.pdf\n"
-                       "              [--db БАЗА --server СЕРВЕР]\n"
-                       "Подключение по умолчанию: PGHOST, PGDATABASE, PGUSER, PGPASSWORD, PGPORT.\n"
-                       "Дата --to в период не входит. Виды:\n");
+    QString text = QStringLiteral(
+        "sdelka export ВИД [--month ММ.ГГГГ | --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ]\n"
+        "              [--kind all|finished|blanks] [--worker НОМЕР] --out ФАЙЛ.xlsx|ФАЙЛ.pdf\n"
+        "              [--db БАЗА --server СЕРВЕР]\n"
+        "Подключение по умолчанию: PGHOST, PGDATABASE, PGUSER, PGPASSWORD, PGPORT.\n"
+        "Дата --to в период не входит. Виды:\n");
     for (const ExportKind& k : exportKinds()) {
         QStringList files;
         if (k.spreadsheet)

@@ -14,10 +14,15 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
       productsReport(dm.ADO_DB), workersDetailReport(dm.ADO_DB), productsDetailReport(dm.ADO_DB),
       summaryReports(dm.ADO_DB,
                      {&workersReport, &productsReport, &workersDetailReport, &productsDetailReport},
-                     sharedWriter) {
+                     sharedWriter),
+      payStatement(dm.ADO_DB) {
     operationEditor.pickProduct = [this] { return products.pick(); };
     operationEditor.pickType = [this] { return types.pick(); };
     shiftTimesheet.attachMonthSheet(monthSheet);
+    const auto showStatement = [this, &reg](int worker, int month, int year) {
+        showPayStatement(payStatement, sharedWriter, worker, month, year, &reg);
+    };
+    timesheet.openPayStatement = showStatement;
     householdEntry.pickWorker = [this] { return workers.pick(TForm5::Mode::Household); };
     householdEntry.pickGroup = [this] { return groups.pick(); };
     // These open centred on the register, whichever screen opens them.
@@ -25,7 +30,7 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
                                                           &household, &householdEntry})
         owned->setParent(&reg, owned->windowFlags());
     reg.attach({&workers, &products, &operations, &types, &groups, &positionEditor, &distribution,
-                &household, &timesheet, &summaryReports, &shiftTimesheet});
+                &household, &timesheet, &summaryReports, &shiftTimesheet, showStatement});
 }
 
 QList<QWidget*> ProgramScreens::all() {

@@ -10,6 +10,7 @@
 #include "register/position_editor.h"
 #include "register/register_screen.h"
 #include "register/value_dialog.h"
+#include "reports/pay_statement.h"
 #include "reports/report_forms.h"
 #include "reports/summary_reports_screen.h"
 #include "spreadsheet/spreadsheet_writer.h"
@@ -52,6 +53,7 @@ public:
     TForm20 workersDetailReport;
     TForm21 productsDetailReport;
     TForm18 summaryReports;
+    PayStatement payStatement;
 
     // Every screen but the register, for the role restrictions.
     QList<QWidget*> all();

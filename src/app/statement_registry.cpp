@@ -135,6 +135,8 @@ std::vector<RegisteredStatement> allStatements() {
         {"WorkersDetailReport", sql::WorkersDetailReport},
         {"ProductsDetailReport", sql::ProductsDetailReport},
         {"XLS_Rep", sql::XLS_Rep},
+        {"WorkerName", sql::WorkerName},
+        {"PayStatement", sql::PayStatement},
     };
 }
 

@@ -42,6 +42,7 @@ public:
     DataSet(Database& db, const QString& name, const QString& sql = {});
 
     const QString& name() const { return name_; }
+    Database& database() const { return statement_.database(); }
     void setSql(const QString& sql);
     const QString& sql() const { return statement_.sql(); }
     void setParam(const QString& name, const QVariant& value) { statement_.setParam(name, value); }

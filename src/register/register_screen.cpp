@@ -144,6 +144,10 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
         b->setAutoDefault(false);
     PopupAdd = named(new QMenu(this), "PopupAdd");
     Copy = item(PopupAdd, QStringLiteral("Копия"), "Copy", this);
+    PopupPosition = named(new QMenu(this), "PopupPosition");
+    PayStatementItem =
+        item(PopupPosition, QStringLiteral("Расчетный листок"), "PayStatementItem", this);
+    PayStatementItem->setEnabled(false);
     Button1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Button1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupAdd->popup(Button1->mapToGlobal(at)); });
@@ -344,6 +348,20 @@ void TForm1::attach(const RegisterScreens& screens) {
 }
 
 void TForm1::attachMonthEnd() {
+    if (screens_.payStatement) {
+        PayStatementItem->setEnabled(true);
+        DBGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(DBGrid2, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+            PopupPosition->popup(DBGrid2->viewport()->mapToGlobal(at));
+        });
+        connect(PayStatementItem, &QAction::triggered, this, guarded([this] {
+                    const DataSet& list = dm_.shiftList(CurrentShift);
+                    if (list.isEmpty())
+                        return;
+                    screens_.payStatement(list.field(QStringLiteral("w_id")).toInt(),
+                                          DateT->date().month(), DateT->date().year());
+                }));
+    }
     if (screens_.summaryReports) {
         N10->setEnabled(true);
         connect(N10, &QAction::triggered, this,

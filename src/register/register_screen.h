@@ -42,6 +42,8 @@ struct RegisterScreens {
     TForm27* timesheet = nullptr;
     TForm18* summaryReports = nullptr;
     TForm19* shiftTimesheet = nullptr;
+    // A worker's pay statement of a month.
+    std::function<void(int workerId, int month, int year)> payStatement;
 };
 
 // The shift register: the positions of one day and shift, and the place every other screen is
@@ -74,6 +76,9 @@ public:
     QPushButton* Button4; // "Выход"
     QMenu* PopupAdd;
     QAction* Copy; // "Копия"
+    // The grid's own menu: the pay statement of the position's worker.
+    QMenu* PopupPosition;
+    QAction* PayStatementItem; // "Расчетный листок"
 
     QMenuBar* MainMenu;
     QMenu* N2; // "Справочники"

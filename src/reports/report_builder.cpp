@@ -194,6 +194,9 @@ private:
                 out.points = cell.points > 0 ? cell.points : layout_.points;
                 out.background = cell.background;
                 out.frame = cell.frame;
+                if (!cell.alertField.isEmpty() && row >= 0 &&
+                    rows_.value(row, cell.alertField).toBool())
+                    out.colour = QColor(255, 0, 0);
                 built.cells.push_back(std::move(out));
             }
             top += line.height;

@@ -56,7 +56,8 @@ struct Cell {
     bool bold = false;
     std::optional<QColor> background = {};
     bool frame = false;
-    double points = 0; // 0: the layout's size
+    double points = 0;       // 0: the layout's size
+    QString alertField = {}; // the text is red on the rows where this field is true
 };
 
 struct Line {
@@ -105,6 +106,7 @@ struct BuiltCell {
     double points = 10;
     std::optional<QColor> background;
     bool frame = false;
+    std::optional<QColor> colour;
 };
 
 struct BuiltBand {

@@ -68,7 +68,7 @@ void paintPage(QPainter& painter, const Page& page, double dotsPerMm) {
             font.setPointSizeF(cell.points);
             font.setBold(cell.bold);
             painter.setFont(font);
-            painter.setPen(Qt::black);
+            painter.setPen(cell.colour.value_or(Qt::black));
             const QRectF inner = box.adjusted(0.6 * dotsPerMm, 0, -0.6 * dotsPerMm, 0);
             const QString text =
                 painter.fontMetrics().elidedText(cell.text, Qt::ElideRight, int(inner.width()));
@@ -88,7 +88,7 @@ bool writePdf(const std::vector<Page>& pages, bool landscape, const QString& pat
 }
 
 QString presentPages(const std::vector<Page>& pages, bool landscape, const QString& title,
-                     QWidget* parent) {
+                     QWidget* parent, const std::vector<PreviewAction>& actions) {
     const QString folder = exportDirectory();
     const QString fileName =
         fileNamePart(title) + QLatin1Char(' ') +
@@ -125,6 +125,12 @@ QString presentPages(const std::vector<Page>& pages, bool landscape, const QStri
             if (!path.isEmpty())
                 save(path);
         });
+    }
+    if (auto* toolbar = preview.findChild<QToolBar*>()) {
+        for (const PreviewAction& extra : actions) {
+            QAction* action = toolbar->addAction(extra.text);
+            QObject::connect(action, &QAction::triggered, &preview, guarded(extra.run));
+        }
     }
     preview.exec();
     return {};

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <functional>
+
 namespace sdelka::report {
 
 // Paints one built page; the painter's device is a page of A4 in the layout's orientation with
@@ -18,7 +20,12 @@ bool writePdf(const std::vector<Page>& pages, bool landscape, const QString& pat
 // Shows the pages in the print preview, from which the user prints them or saves them as a PDF
 // file ("PDF…"). With SDELKA_NO_OPEN=1 nothing is shown: the pages go into a PDF file in the
 // export folder, whose path is returned (empty otherwise, or when it could not be written).
+// More commands of the preview's tool bar, such as the report's spreadsheet.
+struct PreviewAction {
+    QString text;
+    std::function<void()> run;
+};
 QString presentPages(const std::vector<Page>& pages, bool landscape, const QString& title,
-                     QWidget* parent);
+                     QWidget* parent, const std::vector<PreviewAction>& actions = {});
 
 } // namespace sdelka::report

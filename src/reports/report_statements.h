@@ -119,4 +119,39 @@ inline const QString XLS_Rep = QStringLiteral(
     "smena.data<:data2 and smena.data>=:data1 group by izdel.nom,color, oper.naimen, "
     "vid_oper.vid, izdel.massa order by izdel.nom, vid_oper.vid, oper.naimen, color");
 
+// A worker's name.
+inline const QString WorkerName =
+    QStringLiteral("select fio from accounts_dep.person where id=:id");
+
+// A worker's pay statement for a month: every position of his (part 1, by day and shift, the
+// shares of helpers, painting operators and brigade helpers among them) and every household
+// works and average-piecework entry (part 2, by day); each line's money also under its kind, so
+// the totals can be taken apart, and the count and money of the positions not accepted yet on
+// every line.
+inline const QString PayStatement = QStringLiteral(
+    "with p as (select s.id, s.data, s.smena, izdel.marka, vid_oper.vid, oper.naimen, s.o_id, "
+    "s.color, s.kol_vo, s.brak, s.cena, s.time, ((s.kol_vo-s.brak)*s.cena::numeric) as m, s.ok, "
+    "coalesce(s.ok in ('ok', 'да'), false) as accepted from accounts_dep.smena s "
+    "join accounts_dep.izdel on izdel.id=s.i_id join accounts_dep.oper on oper.id=s.o_id "
+    "join accounts_dep.vid_oper on vid_oper.id=oper.vid where s.w_id=:w_id and "
+    "s.data>=:first and s.data<:next), "
+    "f as (select f.id, f.d_date, i.s_caption, vo.vid, f.id_o, f.i_night, f.cnt, f.price, "
+    "f.cnt*f.price as m from accounts_dep.fatigue f join cmn_classifier.item i on i.id=f.id_nom "
+    "join accounts_dep.vid_oper vo on vo.id=f.id_o where f.id_p=:w_id and f.d_date>=:first and "
+    "f.d_date<:next), "
+    "u as (select count(*) filter (where not accepted) as n, coalesce(sum(m) filter (where not "
+    "accepted),0)::numeric(12,2) as money from p) "
+    "select 1 as part, 'Позиции' as part_name, p.data as day, p.smena as shift, p.marka as what, "
+    "p.vid, case when p.o_id in (7779, 7780, 7781) then 'доля' when p.naimen=0 then 'Готовая "
+    "продукция' else 'Заготовки' end as kind_text, p.color, p.kol_vo, p.brak, p.cena as price, "
+    "p.time as hours, p.m::numeric(12,2) as summa, coalesce(p.ok, '') as mark, not p.accepted as "
+    "unaccepted, p.m as m_piece, 0 as m_house, 0 as m_average, p.time as h_piece, 0 as "
+    "h_entries, u.n as unaccepted_count, u.money as unaccepted_money, p.id from p, u "
+    "union all "
+    "select 2, 'Хоз. работы и среднесдельная', f.d_date, null, f.s_caption, f.vid, case when "
+    "f.i_night=0 then 'дн.' else 'ноч.' end, null, null, null, f.price, f.cnt, "
+    "f.m::numeric(12,2), '', false, 0, case when f.id_o=7777 then f.m else 0 end, case when "
+    "f.id_o=7778 then f.m else 0 end, 0, f.cnt, u.n, u.money, f.id from f, u "
+    "order by part, day, shift, id");
+
 } // namespace sdelka::sql

@@ -110,6 +110,11 @@ TForm27::TForm27(TDataModule6& dm, QWidget* parent)
     connect(Button3, &QPushButton::clicked, this, guarded([this] { rebuild(); }));
     connect(Button2, &QPushButton::clicked, this, guarded([this] { exportToSpreadsheet(); }));
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DBGrid, &QAbstractItemView::doubleClicked, this, guarded([this] {
+                if (openPayStatement && TabelSet->isOpen() && !TabelSet->isEmpty())
+                    openPayStatement(TabelSet->field(QStringLiteral("id")).toInt(), chosenMonth(),
+                                     chosenYear());
+            }));
 }
 
 void TForm27::prepare(TimesheetMode mode, const QDate& month) {

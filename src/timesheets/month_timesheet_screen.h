@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <functional>
+
 namespace sdelka {
 
 // The month timesheet "Табель ... (27)": one line per worker (and day/night kind) with the
@@ -48,6 +50,9 @@ public:
     void refresh();
     void rebuild();
     void exportToSpreadsheet();
+
+    // A double click on a worker's line: his pay statement of the month.
+    std::function<void(int workerId, int month, int year)> openPayStatement;
 
     int chosenMonth() const { return ComboBox1->currentIndex() + 1; }
     int chosenYear() const { return cb_year->currentData().toInt(); }

@@ -2,6 +2,7 @@
 // exports write for the same choice; a bad choice gives one line, a non-zero exit and no file.
 
 #include "positions/hours_ledger.h"
+#include "reports/pay_statement.h"
 #include "reports/report_forms.h"
 #include "reports/report_output.h"
 #include "reports/summary_reports.h"
@@ -95,7 +96,8 @@ TEST_F(ExportCommandTest, EveryKindWritesWhatItsScreenWrites) {
     };
     for (const auto& [kind, expected] : sheets) {
         const QString file = dir.filePath(kind + ".xlsx");
-        const Outcome r = run(QStringList{kind, "--month", "03.2026", "--out", file} + connection());
+        const Outcome r =
+            run(QStringList{kind, "--month", "03.2026", "--out", file} + connection());
         ASSERT_EQ(r.code, 0) << kind.toStdString() << ": " << r.err.toStdString();
         EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
         EXPECT_FALSE(expected.isEmpty());
@@ -140,6 +142,25 @@ TEST_F(ExportCommandTest, EveryKindWritesWhatItsScreenWrites) {
             << kind.toStdString();
         EXPECT_EQ(pdfText(file), expected) << kind.toStdString();
     }
+    // The pay statement of a worker, both ways.
+    PayStatement statement(*db_);
+    statement.load(1, 3, 2026);
+    const QStringList payCells =
+        spreadsheet([&](SpreadsheetWriter& w) { return exportPayStatement(statement, w); });
+    const QString payText = pdf(statement);
+    for (const char* suffix : {"xlsx", "pdf"}) {
+        const QString file = dir.filePath(QString("pay.") + suffix);
+        const Outcome r =
+            run(QStringList{"листок", "--month", "03.2026", "--worker", "1", "--out", file} +
+                connection());
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        if (QString(suffix) == "xlsx")
+            EXPECT_EQ(cells(file), payCells);
+        else
+            EXPECT_EQ(pdfText(file), payText);
+    }
+    EXPECT_TRUE(payText.contains("Расчетный листок: Иванов И.И., март 2026"));
+
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.out.contains("workers-detail (детально-рабочие)"));
@@ -155,6 +176,9 @@ TEST_F(ExportCommandTest, ABadChoiceGivesOneLineANonZeroExitAndNoFile) {
     const Case cases[] = {
         {"bad month", {"general", "--month", "13.2026", "--out", file}, "Неверный месяц"},
         {"unknown kind", {"payroll", "--month", "03.2026", "--out", file}, "Неизвестный вид"},
+        {"pay statement without a worker",
+         {"pay", "--month", "03.2026", "--out", file},
+         "Не указан работник"},
         {"no spreadsheet of a printed report",
          {"workers", "--month", "03.2026", "--out", file},
          "не выгружается"},

@@ -46,6 +46,13 @@ TEST_F(ProgramScreensTest, EveryBuiltScreenOpensFromTheRegisterWhichThenShowsTod
         EXPECT_EQ(reg.DateT->date(), QDate::currentDate()) << screen;
         EXPECT_TRUE(dm_->Smena1.isOpen()) << screen;
     }
+    // The pay statement of the selected position's worker, written as a PDF in a test run.
+    ASSERT_EQ(qEnvironmentVariable("SDELKA_NO_OPEN"), "1");
+    MessageLog log;
+    EXPECT_TRUE(reg.PayStatementItem->isEnabled());
+    reg.PayStatementItem->trigger();
+    EXPECT_TRUE(log.empty()) << log.last().toStdString();
+
     // The prices list, the norms editor and the hours dialog open centred on the register, the
     // first two with fixed borders. (The prices list is wider than the test screen, which
     // pushes it back onto the screen.)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "reports/report_forms.h"
+#include "spreadsheet/export_result.h"
+
+#include <QWidget>
+
+namespace sdelka {
+
+// A worker's pay statement for a month ("Расчетный листок"): every position behind his pay, in
+// day and shift order (the ones not accepted yet in red, counted in the heading), his household
+// works and average piecework, and the totals of each kind with and without the regional
+// coefficient. The totals are the month timesheets' sums for him.
+class PayStatement : public ReportForm {
+public:
+    explicit PayStatement(Database& db);
+    // Reads the worker's month and titles the statement with his name and the month.
+    void load(int workerId, int month, int year);
+};
+
+// The statement's lines and totals as a spreadsheet.
+ExportResult exportPayStatement(const PayStatement& statement, SpreadsheetWriter& writer);
+
+// The worker's statement of the month in the preview, with "Excel" beside "PDF…"; the path of
+// the PDF written instead when the preview is not shown (SDELKA_NO_OPEN=1).
+QString showPayStatement(PayStatement& statement, SpreadsheetWriter& writer, int workerId,
+                         int month, int year, QWidget* parent);
+
+} // namespace sdelka
