@@ -2,6 +2,7 @@
 // timesheets opened against one plain select of the same sums, the household rebuild of the
 // ledger against single statements per day and group, and the general timesheet's spreadsheet
 // against libxlsxwriter called directly with the same cells.
+#include "app/export_command.h"
 #include "bench_checks.h"
 #include "bench_data.h"
 #include "comparisons.h"
@@ -15,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
@@ -626,5 +628,61 @@ BENCHMARK(exportTimesheetSpreadsheet)->Unit(benchmark::kMillisecond)->UseRealTim
 AddComparison spreadsheet{{"spreadsheet of the general timesheet, 300 workers: export vs "
                            "libxlsxwriter direct",
                            "writeTimesheetLibxlsxwriterDirect", "exportTimesheetSpreadsheet", 1.5}};
+
+} // namespace
+
+// The month-end from the command line against the same export from the screen: the screen
+// opens the timesheet and writes it; `sdelka export` also connects and puts the file in place.
+namespace {
+
+void exportGeneralFromScreen(benchmark::State& state) {
+    guarded(state, [&] {
+        Database& db = timesheetTable().db();
+        QTemporaryDir dir;
+        qputenv("SDELKA_EXPORT_DIR", dir.path().toUtf8());
+        qputenv("SDELKA_NO_OPEN", "1");
+        SpreadsheetWriter writer;
+        for (auto _ : state) {
+            const auto rows = openTimesheet(db, TimesheetMode::General, Month, Year);
+            const ExportResult result =
+                exportTimesheet(*rows, writer, TimesheetMode::General, Month, Year, {});
+            if (!verified(state, written(result.savedPath), "the screen wrote no file"))
+                break;
+            QFile::remove(result.savedPath);
+        }
+    });
+}
+BENCHMARK(exportGeneralFromScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void exportGeneralFromCommand(benchmark::State& state) {
+    guarded(state, [&] {
+        timesheetTable();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("general.xlsx"));
+        const QStringList args = {
+            QStringLiteral("general"),
+            QStringLiteral("--month"),
+            QStringLiteral("%1.%2").arg(Month, 2, 10, QLatin1Char('0')).arg(Year),
+            QStringLiteral("--out"),
+            file,
+            QStringLiteral("--db"),
+            QStringLiteral("bench_timesheets"),
+            QStringLiteral("--server"),
+            benchHost()};
+        QString none;
+        QTextStream out(&none), err(&none);
+        for (auto _ : state) {
+            if (!verified(state, runExport(args, out, err) == 0 && written(file),
+                          "sdelka export failed: " + none.toStdString()))
+                break;
+            QFile::remove(file);
+        }
+    });
+}
+BENCHMARK(exportGeneralFromCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+AddComparison commandLine{{"sdelka export of the general timesheet vs the screen's export, 300 "
+                           "workers",
+                           "exportGeneralFromScreen", "exportGeneralFromCommand", 1.5}};
 
 } // namespace

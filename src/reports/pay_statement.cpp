@@ -35,23 +35,10 @@ const Column Columns[] = {
     {"OK", "mark", 182, 8, Format::Default},
 };
 
-Cell textCell(double left, double width, const QString& text, bool bold = false,
-              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
-    Cell c;
-    c.left = left;
-    c.width = width;
-    c.text = text;
-    c.bold = bold;
-    c.alignment = alignment;
-    return c;
-}
-
-Cell amountCell(double left, double width, Amount amount, Format format = Format::Two) {
-    Cell c = textCell(left, width, {}, true, Qt::AlignRight | Qt::AlignVCenter);
-    c.kind = Cell::Kind::Amount;
-    c.amount = std::move(amount);
-    c.format = format;
-    return c;
+// Amounts of the statement stand at the right of their cells.
+Cell amountAtRight(double left, double width, Amount amount, Format format = Format::Two) {
+    return amountCell(left, width, std::move(amount), format, true,
+                      Qt::AlignRight | Qt::AlignVCenter);
 }
 
 Layout payLayout() {
@@ -62,11 +49,10 @@ Layout payLayout() {
     Cell title = textCell(0, 190, {}, true);
     title.kind = Cell::Kind::Title;
     title.points = 10;
-    Cell count = textCell(55, 15, QStringLiteral("unaccepted_count"), true);
-    count.kind = Cell::Kind::Field;
-    Cell money = textCell(90, 30, QStringLiteral("unaccepted_money"), true);
-    money.kind = Cell::Kind::Field;
-    money.format = Format::Two;
+    const Cell count =
+        fieldCell(55, 15, QStringLiteral("unaccepted_count"), Format::Default, Qt::AlignLeft, true);
+    const Cell money =
+        fieldCell(90, 30, QStringLiteral("unaccepted_money"), Format::Two, Qt::AlignLeft, true);
     Band heading;
     heading.kind = BandKind::ReportHeading;
     heading.lines = {{{title}, 8},
@@ -77,16 +63,15 @@ Layout payLayout() {
     heading.gapAfter = 1;
     l.bands.push_back(heading);
 
-    Cell part = textCell(0, 190, QStringLiteral("part_name"), true);
-    part.kind = Cell::Kind::Field;
+    const Cell part =
+        fieldCell(0, 190, QStringLiteral("part_name"), Format::Default, Qt::AlignLeft, true);
     std::vector<Cell> titles;
     std::vector<Cell> detail;
     for (const Column& c : Columns) {
         titles.push_back(
             textCell(c.left, c.width, QString::fromUtf8(c.title), true, Qt::AlignCenter));
-        Cell value = textCell(c.left, c.width, QString::fromLatin1(c.field));
-        value.kind = Cell::Kind::Field;
-        value.format = c.format;
+        Cell value = fieldCell(c.left, c.width, QString::fromLatin1(c.field), c.format,
+                               Qt::AlignLeft | Qt::AlignVCenter);
         value.alertField = QStringLiteral("unaccepted");
         if (c.left >= 115)
             value.alignment = Qt::AlignRight | Qt::AlignVCenter;
@@ -106,17 +91,16 @@ Layout payLayout() {
     footer.kind = BandKind::SectionFooter;
     footer.level = 1;
     footer.lines = {{{textCell(93, 60, QStringLiteral("Итого:"), true),
-                      amountCell(158, 9, {{sumOf("hours")}}, Format::Default),
-                      amountCell(167, 15, {{sumOf("summa")}})}}};
+                      amountAtRight(158, 9, {{sumOf("hours")}}, Format::Default),
+                      amountAtRight(167, 15, {{sumOf("summa")}})}}};
     footer.gapAfter = 2;
     l.bands.push_back(footer);
 
     // The totals of each kind, with and without the regional coefficient, and the hours.
     const auto total = [](const QString& what, Amount money, Amount hours) {
-        Amount without = money;
-        without.withoutRegional = true;
-        return Line{{textCell(40, 60, what, true), amountCell(100, 30, money),
-                     amountCell(130, 30, without), amountCell(160, 20, hours, Format::Default)}};
+        return Line{{textCell(40, 60, what, true), amountAtRight(100, 30, money),
+                     amountAtRight(130, 30, withoutRegional(money)),
+                     amountAtRight(160, 20, hours, Format::Default)}};
     };
     Band totals;
     totals.kind = BandKind::ReportFooter;

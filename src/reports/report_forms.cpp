@@ -18,46 +18,11 @@ const QColor White(255, 255, 255);
 constexpr Qt::Alignment Centre = Qt::AlignCenter;
 constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
 
-// Small builders of cells, so that a layout reads as the list of what it prints.
-Cell text(double left, double width, const QString& t, bool bold = false,
-          Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
-    Cell c;
-    c.left = left;
-    c.width = width;
-    c.text = t;
-    c.bold = bold;
-    c.alignment = alignment;
-    return c;
-}
 Cell caption(double left, double width, const QString& t) {
-    Cell c = text(left, width, t, true, Centre);
+    Cell c = textCell(left, width, t, true, Centre);
     c.background = White;
     return c;
 }
-Cell field(double left, double width, const QString& name, Format format = Format::Default,
-           Qt::Alignment alignment = Centre, bool bold = false) {
-    Cell c = text(left, width, name, bold, alignment);
-    c.kind = Cell::Kind::Field;
-    c.format = format;
-    return c;
-}
-Cell amount(double left, double width, Amount a, Format format, bool bold = true) {
-    Cell c = text(left, width, {}, bold, Centre);
-    c.kind = Cell::Kind::Amount;
-    c.amount = std::move(a);
-    c.format = format;
-    return c;
-}
-Cell ofKind(Cell::Kind kind, double left, double width, const QString& name) {
-    Cell c = text(left, width, name);
-    c.kind = kind;
-    return c;
-}
-Amount withoutRegional(Amount a) {
-    a.withoutRegional = true;
-    return a;
-}
-
 Band band(BandKind kind, std::vector<Line> lines, int level = 0) {
     Band b;
     b.kind = kind;
@@ -67,7 +32,7 @@ Band band(BandKind kind, std::vector<Line> lines, int level = 0) {
 }
 
 Band reportHeading(std::vector<Cell> extra = {}, double titleWidth = 190) {
-    Cell title = text(0, titleWidth, {}, true);
+    Cell title = textCell(0, titleWidth, {}, true);
     title.kind = Cell::Kind::Title;
     extra.insert(extra.begin(), title);
     Band b = band(BandKind::ReportHeading, {{extra, 8}});
@@ -98,7 +63,7 @@ Band reportFooter(std::vector<Line> lines, QColor background) {
 }
 
 Band pageFooter(double width) {
-    Cell number = text(width - 70, 70, {}, false, Right);
+    Cell number = textCell(width - 70, 70, {}, false, Right);
     number.kind = Cell::Kind::PageNumber;
     number.points = 8;
     return band(BandKind::PageFooter, {{{number}, 6}});
@@ -107,9 +72,9 @@ Band pageFooter(double width) {
 // A money line of a footer: a caption, the amount and the amount without the coefficient.
 Line moneyLine(double captionLeft, const QString& what, double left, Amount a, Format format,
                double width = 25) {
-    return {{text(captionLeft, left - captionLeft, what, true, Right),
-             amount(left, width, a, format),
-             amount(left + width, width, withoutRegional(a), format)}};
+    return {{textCell(captionLeft, left - captionLeft, what, true, Right),
+             amountCell(left, width, a, format),
+             amountCell(left + width, width, withoutRegional(a), format)}};
 }
 
 Layout workersLayout() {
@@ -120,24 +85,26 @@ Layout workersLayout() {
     l.bands.push_back(reportHeading());
     l.bands.push_back(sectionHeading(
         1,
-        {field(0, 130, "fio", Format::Default, Qt::AlignLeft | Qt::AlignVCenter, true),
-         text(140, 50, QStringLiteral("Сумма без Р/К"), true, Right)},
+        {fieldCell(0, 130, "fio", Format::Default, Qt::AlignLeft | Qt::AlignVCenter, true),
+         textCell(140, 50, QStringLiteral("Сумма без Р/К"), true, Right)},
         SectionGrey));
     l.bands.push_back(sectionHeading(
-        2, {field(5, 185, "nom", Format::Default, Qt::AlignLeft | Qt::AlignVCenter, true)}, White));
-    l.bands.push_back(band(
-        BandKind::Detail, {{{ofKind(Cell::Kind::ProductKind, 5, 45, "naimen"), field(50, 60, "vid"),
-                             field(110, 30, "kolvo"), field(140, 25, "summa", Format::Three)}}}));
+        2, {fieldCell(5, 185, "nom", Format::Default, Qt::AlignLeft | Qt::AlignVCenter, true)},
+        White));
+    l.bands.push_back(
+        band(BandKind::Detail,
+             {{{kindCell(Cell::Kind::ProductKind, 5, 45, "naimen"), fieldCell(50, 60, "vid"),
+                fieldCell(110, 30, "kolvo"), fieldCell(140, 25, "summa", Format::Three)}}}));
     const Amount groupTotal{{sumOf("summa"), valueOf("f_sum7"), valueOf("f_sum8")}};
     l.bands.push_back(
         band(BandKind::SectionFooter,
-             {{{text(5, 15, QStringLiteral("Хоз.р.:")),
-                amount(20, 20, {{valueOf("f_sum7")}}, Format::Two),
-                text(40, 15, QStringLiteral("Ср. сд.:")),
-                amount(55, 20, {{valueOf("f_sum8")}}, Format::Two),
-                amount(110, 30, {{sumOf("kolvo")}}, Format::Default),
-                amount(140, 25, summa, Format::Three),
-                amount(165, 25, withoutRegional(summa), Format::Three)}},
+             {{{textCell(5, 15, QStringLiteral("Хоз.р.:")),
+                amountCell(20, 20, {{valueOf("f_sum7")}}, Format::Two),
+                textCell(40, 15, QStringLiteral("Ср. сд.:")),
+                amountCell(55, 20, {{valueOf("f_sum8")}}, Format::Two),
+                amountCell(110, 30, {{sumOf("kolvo")}}, Format::Default),
+                amountCell(140, 25, summa, Format::Three),
+                amountCell(165, 25, withoutRegional(summa), Format::Three)}},
               moneyLine(110, QStringLiteral("Итого:"), 140, groupTotal, Format::Three)},
              2));
     Band worker =
@@ -167,18 +134,20 @@ Layout productsLayout() {
                                      caption(160, 30, QStringLiteral("Количество"))},
                                     130));
     l.bands.push_back(sectionHeading(
-        1, {field(0, 190, "nom", Format::Default, Qt::AlignLeft | Qt::AlignVCenter, true)}, {}));
-    l.bands.push_back(band(BandKind::Detail,
-                           {{{ofKind(Cell::Kind::ProductKind, 5, 45, "naimen"),
-                              field(50, 50, "vid"), ofKind(Cell::Kind::Colour, 100, 30, "color"),
-                              field(130, 30, "mass"), field(160, 30, "kolvo")}}}));
+        1, {fieldCell(0, 190, "nom", Format::Default, Qt::AlignLeft | Qt::AlignVCenter, true)},
+        {}));
+    l.bands.push_back(
+        band(BandKind::Detail,
+             {{{kindCell(Cell::Kind::ProductKind, 5, 45, "naimen"), fieldCell(50, 50, "vid"),
+                kindCell(Cell::Kind::Colour, 100, 30, "color"), fieldCell(130, 30, "mass"),
+                fieldCell(160, 30, "kolvo")}}}));
     l.bands.push_back(band(BandKind::SectionFooter,
-                           {{{amount(130, 30, {{sumOf("mass")}}, Format::Default),
-                              amount(160, 30, {{sumOf("kolvo")}}, Format::Default)}}},
+                           {{{amountCell(130, 30, {{sumOf("mass")}}, Format::Default),
+                              amountCell(160, 30, {{sumOf("kolvo")}}, Format::Default)}}},
                            1));
-    l.bands.push_back(reportFooter({{{text(0, 130, QStringLiteral("Итого:")),
-                                      amount(130, 30, {{sumOf("mass")}}, Format::Whole),
-                                      amount(160, 30, {{sumOf("kolvo")}}, Format::Default)}}},
+    l.bands.push_back(reportFooter({{{textCell(0, 130, QStringLiteral("Итого:")),
+                                      amountCell(130, 30, {{sumOf("mass")}}, Format::Whole),
+                                      amountCell(160, 30, {{sumOf("kolvo")}}, Format::Default)}}},
                                    FooterGrey));
     l.bands.push_back(pageFooter(190));
     return l;
@@ -191,27 +160,27 @@ Layout workersDetailLayout() {
     l.bands.push_back(reportHeading());
     l.bands.push_back(sectionHeading(
         1,
-        {field(0, 110, "fio", Format::Default, Qt::AlignLeft | Qt::AlignVCenter, true),
+        {fieldCell(0, 110, "fio", Format::Default, Qt::AlignLeft | Qt::AlignVCenter, true),
          caption(110, 20, QStringLiteral("Часы")), caption(130, 20, QStringLiteral("Брак")),
          caption(150, 20, QStringLiteral("Количество")), caption(170, 20, QStringLiteral("Сумма"))},
         SectionGrey));
     l.bands.push_back(
         band(BandKind::Detail,
-             {{{field(0, 45, "marka", Format::Default, Qt::AlignLeft | Qt::AlignVCenter),
-                field(45, 40, "vid"), ofKind(Cell::Kind::ProductKind, 85, 25, "naimen"),
-                field(110, 20, "sum_time"), field(130, 20, "brk"), field(150, 20, "kolvo"),
-                field(170, 20, "summa", Format::Two)}}}));
+             {{{fieldCell(0, 45, "marka", Format::Default, Qt::AlignLeft | Qt::AlignVCenter),
+                fieldCell(45, 40, "vid"), kindCell(Cell::Kind::ProductKind, 85, 25, "naimen"),
+                fieldCell(110, 20, "sum_time"), fieldCell(130, 20, "brk"),
+                fieldCell(150, 20, "kolvo"), fieldCell(170, 20, "summa", Format::Two)}}}));
     // The worker's money by kind: hours, with and without the coefficient.
     const auto row = [](const QString& what, Amount hours, Amount money, Format hoursFormat) {
-        return Line{{text(30, 50, what, true), amount(80, 30, hours, hoursFormat),
-                     amount(110, 40, money, Format::Two),
-                     amount(150, 40, withoutRegional(money), Format::Two)}};
+        return Line{{textCell(30, 50, what, true), amountCell(80, 30, hours, hoursFormat),
+                     amountCell(110, 40, money, Format::Two),
+                     amountCell(150, 40, withoutRegional(money), Format::Two)}};
     };
     const Amount summa{{sumOf("summa")}};
     std::vector<Line> footer = {
-        {{amount(130, 20, {{sumOf("brk")}}, Format::Default),
-          amount(150, 20, {{sumOf("kolvo")}}, Format::Default),
-          amount(170, 20, summa, Format::Two)}},
+        {{amountCell(130, 20, {{sumOf("brk")}}, Format::Default),
+          amountCell(150, 20, {{sumOf("kolvo")}}, Format::Default),
+          amountCell(170, 20, summa, Format::Two)}},
         {{caption(80, 30, QStringLiteral("Часы")),
           caption(110, 40, QStringLiteral("Сумма с р/к (р.)")),
           caption(150, 40, QStringLiteral("Сумма без р/к (р.)"))}},
@@ -233,13 +202,14 @@ Layout workersDetailLayout() {
     };
     Line rate = row(QStringLiteral("Цена ср. сд. за 1 ч.:"), {},
                     {{sumOf("summa")}, {sumOf("sum_time")}}, Format::Two);
-    rate.cells[1] = text(80, 30, {});
+    rate.cells[1] = textCell(80, 30, {});
     footer.push_back(rate);
     Band worker = band(BandKind::SectionFooter, std::move(footer), 1);
     worker.gapAfter = 3;
     l.bands.push_back(worker);
     l.bands.push_back(reportFooter(
-        {{{amount(150, 20, {{sumOf("kolvo")}}, Format::Two), amount(170, 20, summa, Format::Two)}},
+        {{{amountCell(150, 20, {{sumOf("kolvo")}}, Format::Two),
+           amountCell(170, 20, summa, Format::Two)}},
          moneyLine(0, QStringLiteral("Хоз.р.:"), 140, {{valueOf("f_sum7_all")}}, Format::Two),
          moneyLine(0, QStringLiteral("Ср.сд.:"), 140, {{valueOf("f_sum8_all")}}, Format::Two),
          moneyLine(0, QStringLiteral("Итого:"), 140,
@@ -258,23 +228,25 @@ Layout productsDetailLayout() {
          caption(150, 20, QStringLiteral("Кол-во")), caption(170, 20, QStringLiteral("Сумма"))},
         110));
     l.bands.push_back(sectionHeading(
-        1, {field(0, 190, "nom", Format::Default, Qt::AlignLeft | Qt::AlignVCenter, true)}, {}));
+        1, {fieldCell(0, 190, "nom", Format::Default, Qt::AlignLeft | Qt::AlignVCenter, true)},
+        {}));
     l.bands.push_back(
         band(BandKind::Detail,
-             {{{field(0, 45, "marka", Format::Default, Qt::AlignLeft | Qt::AlignVCenter),
-                field(45, 35, "vid", Format::Default, Qt::AlignLeft | Qt::AlignVCenter),
-                field(80, 10, "color"), ofKind(Cell::Kind::ProductKind, 90, 20, "naimen"),
-                field(110, 15, "brk"), field(125, 25, "mass"), field(150, 20, "kolvo"),
-                field(170, 20, "summa", Format::Three)}}}));
+             {{{fieldCell(0, 45, "marka", Format::Default, Qt::AlignLeft | Qt::AlignVCenter),
+                fieldCell(45, 35, "vid", Format::Default, Qt::AlignLeft | Qt::AlignVCenter),
+                fieldCell(80, 10, "color"), kindCell(Cell::Kind::ProductKind, 90, 20, "naimen"),
+                fieldCell(110, 15, "brk"), fieldCell(125, 25, "mass"), fieldCell(150, 20, "kolvo"),
+                fieldCell(170, 20, "summa", Format::Three)}}}));
     const auto sums = [](std::vector<Cell> before) {
-        before.push_back(amount(110, 15, {{sumOf("brk")}}, Format::Default));
-        before.push_back(amount(125, 25, {{sumOf("mass")}}, Format::Two));
-        before.push_back(amount(150, 20, {{sumOf("kolvo")}}, Format::Default));
-        before.push_back(amount(170, 20, {{sumOf("summa")}}, Format::Two));
+        before.push_back(amountCell(110, 15, {{sumOf("brk")}}, Format::Default));
+        before.push_back(amountCell(125, 25, {{sumOf("mass")}}, Format::Two));
+        before.push_back(amountCell(150, 20, {{sumOf("kolvo")}}, Format::Default));
+        before.push_back(amountCell(170, 20, {{sumOf("summa")}}, Format::Two));
         return Line{before};
     };
     l.bands.push_back(band(BandKind::SectionFooter, {sums({})}, 1));
-    l.bands.push_back(reportFooter({sums({text(0, 110, QStringLiteral("Итого:"))})}, FooterGrey));
+    l.bands.push_back(
+        reportFooter({sums({textCell(0, 110, QStringLiteral("Итого:"))})}, FooterGrey));
     l.bands.push_back(pageFooter(190));
     return l;
 }
@@ -285,19 +257,19 @@ Layout monthSheetLayout() {
     l.landscape = true;
     constexpr double Name = 62, Day = 6.5;
     const double total = Name + 31 * Day;
-    Cell month = text(0, Name, {}, true);
+    Cell month = textCell(0, Name, {}, true);
     month.kind = Cell::Kind::Title;
     std::vector<Cell> heading = {month};
     std::vector<Cell> detail = {
-        field(0, Name, "fio", Format::Default, Qt::AlignLeft | Qt::AlignVCenter)};
+        fieldCell(0, Name, "fio", Format::Default, Qt::AlignLeft | Qt::AlignVCenter)};
     for (int d = 1; d <= 31; ++d) {
-        heading.push_back(text(Name + (d - 1) * Day, Day, QString::number(d), true, Centre));
-        Cell day = field(Name + (d - 1) * Day, Day, QStringLiteral("sd%1").arg(d));
+        heading.push_back(textCell(Name + (d - 1) * Day, Day, QString::number(d), true, Centre));
+        Cell day = fieldCell(Name + (d - 1) * Day, Day, QStringLiteral("sd%1").arg(d));
         day.points = 9;
         detail.push_back(day);
     }
-    heading.push_back(text(total, 277 - total, QStringLiteral("Итого"), true, Centre));
-    Cell sum = ofKind(Cell::Kind::Sum31, total, 277 - total, {});
+    heading.push_back(textCell(total, 277 - total, QStringLiteral("Итого"), true, Centre));
+    Cell sum = kindCell(Cell::Kind::Sum31, total, 277 - total, {});
     sum.bold = true;
     sum.alignment = Centre;
     detail.push_back(sum);

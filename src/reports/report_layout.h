@@ -60,6 +60,43 @@ struct Cell {
     QString alertField = {}; // the text is red on the rows where this field is true
 };
 
+// Small builders of cells, so that a layout reads as the list of what it prints.
+inline Cell textCell(double left, double width, const QString& text, bool bold = false,
+                     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
+    Cell c;
+    c.left = left;
+    c.width = width;
+    c.text = text;
+    c.bold = bold;
+    c.alignment = alignment;
+    return c;
+}
+inline Cell fieldCell(double left, double width, const QString& name,
+                      Format format = Format::Default, Qt::Alignment alignment = Qt::AlignCenter,
+                      bool bold = false) {
+    Cell c = textCell(left, width, name, bold, alignment);
+    c.kind = Cell::Kind::Field;
+    c.format = format;
+    return c;
+}
+inline Cell amountCell(double left, double width, Amount a, Format format, bool bold = true,
+                       Qt::Alignment alignment = Qt::AlignCenter) {
+    Cell c = textCell(left, width, {}, bold, alignment);
+    c.kind = Cell::Kind::Amount;
+    c.amount = std::move(a);
+    c.format = format;
+    return c;
+}
+inline Cell kindCell(Cell::Kind kind, double left, double width, const QString& name = {}) {
+    Cell c = textCell(left, width, name);
+    c.kind = kind;
+    return c;
+}
+inline Amount withoutRegional(Amount a) {
+    a.withoutRegional = true;
+    return a;
+}
+
 struct Line {
     std::vector<Cell> cells;
     double height = 5;

@@ -68,6 +68,14 @@ MonthTotals readMonthTotals(TDataModule6& dm, int month, int year) {
     return result;
 }
 
+void writeMonthHeading(SpreadsheetWriter& writer, int month, int year, int firstDayColumn) {
+    writer.WriteCell(1, 1, 1, monthNames().at(month - 1) + QLatin1Char(' ') + QString::number(year),
+                     true, true, true);
+    writer.WriteCell(1, 1, 2, QStringLiteral("Фамилия И.О."), true, true, true);
+    for (int d = 1; d <= 31; ++d)
+        writer.WriteCell(1, firstDayColumn + d - 1, 2, QString::number(d), false, true, true);
+}
+
 std::unique_ptr<DataSet> openTimesheet(Database& db, TimesheetMode mode, int month, int year) {
     auto rows = std::make_unique<DataSet>(db, QStringLiteral("TabelSet"), timesheetStatement(mode));
     bindMonth(*rows, mode, month, year);
@@ -85,10 +93,7 @@ ExportResult exportTimesheet(const DataSet& rows, SpreadsheetWriter& writer, Tim
     const auto heading = [&writer](int column, int row, const QString& text) {
         writer.WriteCell(1, column, row, text, true, true, true);
     };
-    heading(1, 1, monthNames().at(month - 1) + QLatin1Char(' ') + QString::number(year));
-    heading(1, 2, QStringLiteral("Фамилия И.О."));
-    for (int d = 1; d <= 31; ++d)
-        writer.WriteCell(1, d + 2, 2, QString::number(d), false, true, true);
+    writeMonthHeading(writer, month, year, 3);
     heading(34, 2, QStringLiteral("Итого (ч.)"));
     heading(35, 2, QStringLiteral("Итого (р.)"));
     if (layout.rateColumn)

@@ -39,6 +39,10 @@ struct MonthTotals {
 };
 MonthTotals readMonthTotals(TDataModule6& dm, int month, int year);
 
+// The heading every month spreadsheet starts with: the month and year bold on row 1, then on
+// row 2 "Фамилия И.О." and the day numbers 1 to 31 (as numbers) from the given column on.
+void writeMonthHeading(SpreadsheetWriter& writer, int month, int year, int firstDayColumn);
+
 // The month's timesheet of a mode, opened.
 std::unique_ptr<DataSet> openTimesheet(Database& db, TimesheetMode mode, int month, int year);
 

@@ -75,15 +75,8 @@ ExportResult exportShiftTimesheet(Database& db, SpreadsheetWriter& writer, int m
     ExportResult result = beginExport(writer, QStringLiteral("Табель по времени"));
     if (!result.started)
         return result;
-    const auto heading = [&writer](int column, int row, const QString& text) {
-        writer.WriteCell(1, column, row, text, true, true, true);
-    };
-    heading(1, 1, monthNames().at(month - 1) + QLatin1Char(' ') + QString::number(year));
-    heading(1, 2, QStringLiteral("Фамилия И.О."));
-    // The day numbers are numbers in the sheet, bold and fitted like the other titles.
-    for (int d = 1; d <= 31; ++d)
-        writer.WriteCell(1, d + 1, 2, QString::number(d), false, true, true);
-    heading(33, 2, QStringLiteral("Итого"));
+    writeMonthHeading(writer, month, year, 2);
+    writer.WriteCell(1, 33, 2, QStringLiteral("Итого"), true, true, true);
 
     const int total = rows.recordCount();
     if (progress)
