@@ -8,7 +8,9 @@
 #include "comparisons.h"
 #include "core/calendar.h"
 #include "positions/hours_ledger.h"
+#include "timesheets/group_timesheets.h"
 #include "timesheets/month_timesheet.h"
+#include "timesheets/timesheet_statements.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -684,5 +686,340 @@ BENCHMARK(exportGeneralFromCommand)->Unit(benchmark::kMillisecond)->UseRealTime(
 AddComparison commandLine{{"sdelka export of the general timesheet vs the screen's export, 300 "
                            "workers",
                            "exportGeneralFromScreen", "exportGeneralFromCommand", 1.5}};
+
+} // namespace
+
+// The timesheets by nomenclature group and the pay summary of the same month, against the bare
+// grouped selects of their sums, and the grouped spreadsheet against libxlsxwriter direct.
+namespace {
+
+// The month's entries of a kind per group, worker and night kind, and the ledger's day sums of
+// its household rows, each grouped once.
+QString groupSumsStatement() {
+    return QStringLiteral(
+               "select h.id_nom, h.w_id, h.i_night, f.t, f.m, %1 from (select h.id_nom, h.w_id, "
+               "h.i_night, %2 from accounts_dep.h_tabel h where h.year=:year and "
+               "h.month=:month and h.i_type=:kind group by 1, 2, 3) h left join (select "
+               "f.id_nom, f.id_p, f.i_night, sum(f.cnt) as t, sum(f.cnt*f.price) as m from "
+               "accounts_dep.fatigue f where f.d_date>=:first and f.d_date<:next and "
+               "f.id_o=:kind group by 1, 2, 3) f on f.id_nom=h.id_nom and f.id_p=h.w_id and "
+               "f.i_night=h.i_night")
+        .arg(dayColumns(QStringLiteral("h.")).join(QStringLiteral(", ")), daySums());
+}
+
+// The month's money per group and worker: the entries' and the positions' (by the group of the
+// position's product), each grouped once.
+const QString PaySumsStatement = QStringLiteral(
+    "select x.id_nom, x.w, sum(x.m) from (select f.id_nom, f.id_p::int as w, "
+    "sum(f.cnt*f.price) as m from accounts_dep.fatigue f where f.d_date>=:first and "
+    "f.d_date<:next group by 1, 2 union all select g.id_class_item, s.w_id, "
+    "sum((s.kol_vo-s.brak)*s.cena::numeric) from accounts_dep.smena s join "
+    "cmn_gds_and_srv.gds_and_srv g on g.id=s.i_id where s.data>=:first and s.data<:next group "
+    "by 1, 2) x group by 1, 2");
+
+QSqlQuery monthQuery(Database& db, const QString& sql, int kind = 0) {
+    QSqlQuery query(db.connection());
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!query.prepare(sql))
+        throw std::runtime_error(query.lastError().text().toStdString());
+    const MonthRange range = monthRange(Month, Year);
+    query.bindValue(QStringLiteral(":first"), range.first);
+    query.bindValue(QStringLiteral(":next"), range.next);
+    if (sql.contains(QLatin1String(":year"))) {
+        query.bindValue(QStringLiteral(":year"), Year);
+        query.bindValue(QStringLiteral(":month"), Month);
+        query.bindValue(QStringLiteral(":kind"), kind);
+    }
+    return query;
+}
+
+// A line's key: group, worker and night kind (-1 for none).
+using LineKey = std::array<int, 3>;
+
+// The exact sums of the baseline's rows by key: one money per row, and the hours and day sums
+// where the rows have them.
+struct KeyedSums {
+    Money money;
+    qint64 hours = 0;
+    std::array<qint64, 31> days{};
+};
+
+std::map<LineKey, KeyedSums> keyedSums(const Rows& rows, bool withNight) {
+    std::map<LineKey, KeyedSums> sums;
+    for (const auto& row : rows) {
+        KeyedSums& s = sums[{row[0].toInt(), row[1].toInt(), withNight ? row[2].toInt() : -1}];
+        if (withNight) {
+            s.hours = row[3].toLongLong();
+            s.money = decimalOf<2>(row[4]);
+            for (int d = 0; d < 31; ++d)
+                s.days[std::size_t(d)] = row[std::size_t(5 + d)].toLongLong();
+        } else {
+            s.money = decimalOf<2>(row[2]);
+        }
+    }
+    return sums;
+}
+
+// What a grouped screen must show: one line per key of the baseline with its sums.
+std::optional<std::string> groupedDifference(const DataSet& set,
+                                             const std::map<LineKey, KeyedSums>& expected,
+                                             bool withNight) {
+    if (set.recordCount() != int(expected.size()))
+        return "the screen has " + std::to_string(set.recordCount()) + " lines for " +
+               std::to_string(expected.size()) + " in the plain select";
+    const QString worker = withNight ? QStringLiteral("id") : QStringLiteral("w_id");
+    const QString money = withNight ? QStringLiteral("f_price") : QStringLiteral("sum_all");
+    for (int r = 0; r < set.recordCount(); ++r) {
+        const LineKey key{set.value(r, QStringLiteral("id_nom")).toInt(),
+                          set.value(r, worker).toInt(),
+                          withNight ? set.value(r, QStringLiteral("i_night")).toInt() : -1};
+        const auto it = expected.find(key);
+        const std::string who =
+            "group " + std::to_string(key[0]) + ", worker " + std::to_string(key[1]) + ": ";
+        if (it == expected.end())
+            return who + "not in the plain select";
+        if (set.decimal<2>(r, money) != it->second.money)
+            return who + "money differs from the plain select's";
+        if (!withNight)
+            continue;
+        std::array<qint64, 31> days{};
+        for (int d = 0; d < 31; ++d)
+            days[std::size_t(d)] = set.value(r, QStringLiteral("d%1").arg(d + 1)).toLongLong();
+        if (set.value(r, QStringLiteral("i_time")).toLongLong() != it->second.hours ||
+            days != it->second.days)
+            return who + "hours differ from the plain select's";
+    }
+    return std::nullopt;
+}
+
+void selectGroupSums(benchmark::State& state) {
+    guarded(state, [&] {
+        QSqlQuery query =
+            monthQuery(timesheetTable().db(), groupSumsStatement(), int(state.range(0)));
+        Rows rows;
+        for (auto _ : state) {
+            rows = readSums(query);
+            if (!verified(state, !rows.empty(), "the select of the sums read no rows"))
+                break;
+        }
+        state.counters["rows"] = double(rows.size());
+    });
+}
+BENCHMARK(selectGroupSums)->Arg(7777)->Arg(7778)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void openGroupTimesheetBench(benchmark::State& state) {
+    guarded(state, [&] {
+        Database& db = timesheetTable().db();
+        const auto kind = GroupTimesheetKind(state.range(0));
+        DataSet set(db, QStringLiteral("TabelSet"), groupTimesheetStatement());
+        bindGroupTimesheet(set, kind, Month, Year);
+        for (auto _ : state) {
+            set.reopen();
+            if (!verified(state, readAll(set) > 0, "the timesheet is empty"))
+                break;
+        }
+        QSqlQuery query = monthQuery(db, groupSumsStatement(), int(kind));
+        const auto difference = groupedDifference(set, keyedSums(readSums(query), true), true);
+        verified(state, !difference, difference.value_or(std::string()));
+        state.counters["rows"] = set.recordCount();
+    });
+}
+BENCHMARK(openGroupTimesheetBench)
+    ->Name("openGroupTimesheet")
+    ->Arg(7777)
+    ->Arg(7778)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void selectPaySums(benchmark::State& state) {
+    guarded(state, [&] {
+        QSqlQuery query = monthQuery(timesheetTable().db(), PaySumsStatement);
+        Rows rows;
+        for (auto _ : state) {
+            rows = readSums(query);
+            if (!verified(state, !rows.empty(), "the select of the sums read no rows"))
+                break;
+        }
+        state.counters["rows"] = double(rows.size());
+    });
+}
+BENCHMARK(selectPaySums)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void openPayrollSummaryBench(benchmark::State& state) {
+    guarded(state, [&] {
+        Database& db = timesheetTable().db();
+        DataSet set(db, QStringLiteral("H_Tabel"), sql::H_Tabel_Pay);
+        bindPayrollSummary(set, Month, Year);
+        for (auto _ : state) {
+            set.reopen();
+            if (!verified(state, set.recordCount() > 0, "the summary is empty"))
+                break;
+        }
+        QSqlQuery query = monthQuery(db, PaySumsStatement);
+        const auto difference = groupedDifference(set, keyedSums(readSums(query), false), false);
+        verified(state, !difference, difference.value_or(std::string()));
+        state.counters["rows"] = set.recordCount();
+    });
+}
+BENCHMARK(openPayrollSummaryBench)
+    ->Name("openPayrollSummary")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+AddComparison openHouseholdByGroup{
+    {"household works by group, 300 workers in 2 groups: opened vs the month's sums in one "
+     "plain select",
+     "selectGroupSums/7777", "openGroupTimesheet/7777", 3}};
+AddComparison openAverageByGroup{
+    {"average piecework by group, 300 workers: opened vs the month's sums in one plain select",
+     "selectGroupSums/7778", "openGroupTimesheet/7778", 3}};
+AddComparison openPayroll{{"pay summary by group, 300 workers, 2,000,000 positions: opened vs "
+                           "the month's money in one plain select",
+                           "selectPaySums", "openPayrollSummary", 3}};
+
+// The household works by group as a direct caller writes them: the same cells, formats and
+// column widths as the screen's spreadsheet.
+struct GroupedSheetCells {
+    int rows = 0;
+    std::vector<SheetCell> cells;
+    std::map<lxw_col_t, double> widths;
+};
+
+// Formats: 1 text, 2 bold, 3 bold text, 4 money, 6 bold money.
+GroupedSheetCells householdByGroupSheet(const DataSet& rows) {
+    GroupedSheetCells sheet;
+    sheet.rows = rows.recordCount();
+    std::map<lxw_col_t, int> fitted;
+    const auto text = [&](int column, int row, const QString& value, int format) {
+        if (value.isEmpty())
+            return;
+        sheet.cells.push_back(
+            {lxw_row_t(row - 1), lxw_col_t(column - 1), false, 0, value.toStdString(), format});
+        int& width = fitted[lxw_col_t(column - 1)];
+        width = std::max(width, int(std::min<qsizetype>(value.size(), 100)));
+    };
+    const auto number = [&](int column, int row, double value, int format) {
+        sheet.cells.push_back(
+            {lxw_row_t(row - 1), lxw_col_t(column - 1), true, value, std::string(), format});
+    };
+    text(1, 1, monthNames().at(Month - 1) + QLatin1Char(' ') + QString::number(Year), 3);
+    text(1, 2, QStringLiteral("ХОЗ. РАБОТЫ"), 3);
+    text(2, 2, QStringLiteral("Фамилия И.О."), 3);
+    for (int d = 1; d <= 31; ++d) {
+        number(d + 3, 2, d, 2);
+        int& width = fitted[lxw_col_t(d + 2)];
+        width = std::max(width, int(QString::number(d).size()));
+    }
+    text(35, 2, QStringLiteral("Итого (ч.)"), 3);
+    text(36, 2, QStringLiteral("Итого (р.)"), 3);
+    text(37, 2, QStringLiteral("Час (р.)"), 3);
+    Money grand;
+    int line = 3;
+    const auto close = [&](int last) {
+        text(2, line, QStringLiteral("ИТОГО:"), 3);
+        const Money group = rows.decimal<2>(last, QStringLiteral("f_price_nom"));
+        number(36, line++, group.toDouble(), 6);
+        grand += group;
+    };
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        const bool opens = r == 0 || rows.value(r, QStringLiteral("id_nom")) !=
+                                         rows.value(r - 1, QStringLiteral("id_nom"));
+        if (opens) {
+            if (r > 0)
+                close(r - 1);
+            text(1, line++, rows.value(r, QStringLiteral("s_nom")).toString().trimmed(), 3);
+        }
+        text(2, line, rows.value(r, QStringLiteral("fio")).toString().trimmed(), 1);
+        text(3, line, rows.value(r, QStringLiteral("s_night")).toString(), 1);
+        for (int d = 1; d <= 31; ++d) {
+            const QVariant v = rows.value(r, QStringLiteral("d%1").arg(d));
+            if (!v.isNull())
+                number(d + 3, line, decimalOf<6>(v).toDouble(), 0);
+        }
+        number(35, line, rows.decimal<6>(r, QStringLiteral("i_time")).toDouble(), 0);
+        number(36, line, rows.decimal<2>(r, QStringLiteral("f_price")).toDouble(), 4);
+        number(37, line, rows.decimal<2>(r, QStringLiteral("average_price")).toDouble(), 4);
+        ++line;
+    }
+    close(rows.recordCount() - 1);
+    text(1, line, QStringLiteral("ИТОГО:"), 3);
+    number(36, line, grand.toDouble(), 6);
+    for (const auto& [column, width] : fitted)
+        sheet.widths[column] = std::min(width + 2, 100);
+    return sheet;
+}
+
+void writeGroupedLibxlsxwriterDirect(benchmark::State& state) {
+    guarded(state, [&] {
+        const auto rows =
+            openGroupTimesheet(timesheetTable().db(), GroupTimesheetKind::Household, Month, Year);
+        const GroupedSheetCells sheet = householdByGroupSheet(*rows);
+        if (!verified(state, sheet.rows > 0, "the timesheet has no rows"))
+            return;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("direct.xlsx"));
+        const std::string path = QFile::encodeName(file).toStdString();
+        const std::string title = QStringLiteral("Табель по ном. гр. хоз. работы").toStdString();
+        for (auto _ : state) {
+            lxw_workbook* workbook = workbook_new(path.c_str());
+            lxw_worksheet* worksheet = workbook_add_worksheet(workbook, "Лист1");
+            lxw_format* formats[7] = {};
+            for (int f : {1, 2, 3, 4, 6}) {
+                formats[f] = workbook_add_format(workbook);
+                if (f & 1)
+                    format_set_num_format_index(formats[f], 49);
+                if (f & 2)
+                    format_set_bold(formats[f]);
+                if (f & 4)
+                    format_set_num_format(formats[f], "0.00");
+            }
+            for (const SheetCell& c : sheet.cells) {
+                if (c.isNumber)
+                    worksheet_write_number(worksheet, c.row, c.column, c.number, formats[c.format]);
+                else
+                    worksheet_write_string(worksheet, c.row, c.column, c.utf8.c_str(),
+                                           formats[c.format]);
+            }
+            for (const auto& [column, width] : sheet.widths)
+                worksheet_set_column(worksheet, column, column, width, nullptr);
+            lxw_doc_properties properties = {};
+            properties.title = const_cast<char*>(title.c_str());
+            workbook_set_properties(workbook, &properties);
+            if (!verified(state, workbook_close(workbook) == LXW_NO_ERROR && written(file),
+                          "workbook_close wrote no file"))
+                break;
+            QFile::remove(file);
+        }
+        state.counters["cells"] = double(sheet.cells.size());
+    });
+}
+BENCHMARK(writeGroupedLibxlsxwriterDirect)->Unit(benchmark::kMillisecond);
+
+void exportGroupedSpreadsheet(benchmark::State& state) {
+    guarded(state, [&] {
+        QTemporaryDir dir;
+        qputenv("SDELKA_EXPORT_DIR", dir.path().toUtf8());
+        qputenv("SDELKA_NO_OPEN", "1");
+        SpreadsheetWriter writer;
+        const auto rows =
+            openGroupTimesheet(timesheetTable().db(), GroupTimesheetKind::Household, Month, Year);
+        for (auto _ : state) {
+            const ExportResult result =
+                exportGroupTimesheet(*rows, writer, GroupTimesheetKind::Household, Month, Year, {});
+            if (!verified(state,
+                          result.started && result.errors.empty() && written(result.savedPath),
+                          "the grouped spreadsheet was not written"))
+                break;
+            QFile::remove(result.savedPath);
+        }
+    });
+}
+BENCHMARK(exportGroupedSpreadsheet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+AddComparison groupedSpreadsheet{{"spreadsheet of the household works by group, 300 workers: "
+                                  "export vs libxlsxwriter direct",
+                                  "writeGroupedLibxlsxwriterDirect", "exportGroupedSpreadsheet",
+                                  1.5}};
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "reports/report_forms.h"
 #include "reports/report_output.h"
 #include "reports/summary_reports.h"
+#include "timesheets/group_timesheets.h"
 #include "timesheets/month_timesheet.h"
 #include "timesheets/shift_timesheet.h"
 
@@ -64,6 +65,14 @@ timesheet(TimesheetMode mode) {
     };
 }
 
+std::function<ExportResult(Database&, SpreadsheetWriter&, const ExportChoice&)>
+groupTimesheet(GroupTimesheetKind kind) {
+    return [kind](Database& db, SpreadsheetWriter& writer, const ExportChoice& c) {
+        return exportGroupTimesheet(*openGroupTimesheet(db, kind, c.month, c.year), writer, kind,
+                                    c.month, c.year, {});
+    };
+}
+
 const std::vector<ExportKind>& exportKinds() {
     static const std::vector<ExportKind> kinds = {
         {QStringLiteral("piecework"),
@@ -85,6 +94,24 @@ const std::vector<ExportKind>& exportKinds() {
          QStringLiteral("общий"),
          QStringLiteral("Общий табель"),
          timesheet(TimesheetMode::General),
+         {}},
+        {QStringLiteral("household-groups"),
+         QStringLiteral("хоз-группы"),
+         QStringLiteral("Табель хоз. работ по номенклатуре"),
+         groupTimesheet(GroupTimesheetKind::Household),
+         {}},
+        {QStringLiteral("average-groups"),
+         QStringLiteral("срсд-группы"),
+         QStringLiteral("Табель ср. сдельная по номенклатуре"),
+         groupTimesheet(GroupTimesheetKind::AveragePiecework),
+         {}},
+        {QStringLiteral("payroll"),
+         QStringLiteral("зп"),
+         QStringLiteral("Общий табель ЗП"),
+         [](Database& db, SpreadsheetWriter& writer, const ExportChoice& c) {
+             return exportPayrollSummary(*openPayrollSummary(db, c.month, c.year), writer, c.month,
+                                         c.year, {});
+         },
          {}},
         {QStringLiteral("shifts"), QStringLiteral("смены"),
          QStringLiteral("Табель по сменам (таблица) и месячный лист часов (PDF)"),

@@ -10,8 +10,9 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
       typeEditor(dm), types(dm, typeEditor), positionEditor(dm, workers, operations, hoursDialog),
       groupEditor(dm), groups(dm, groupEditor), groupChooser(dm),
       distribution(dm, workers, groupChooser), householdEntry(dm), household(dm, householdEntry),
-      timesheet(dm), shiftTimesheet(dm), monthSheet(dm.ADO_DB), workersReport(dm.ADO_DB),
-      productsReport(dm.ADO_DB), workersDetailReport(dm.ADO_DB), productsDetailReport(dm.ADO_DB),
+      timesheet(dm), groupTimesheet(dm), payrollSummary(dm), shiftTimesheet(dm),
+      monthSheet(dm.ADO_DB), workersReport(dm.ADO_DB), productsReport(dm.ADO_DB),
+      workersDetailReport(dm.ADO_DB), productsDetailReport(dm.ADO_DB),
       summaryReports(dm.ADO_DB,
                      {&workersReport, &productsReport, &workersDetailReport, &productsDetailReport},
                      sharedWriter),
@@ -23,6 +24,8 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
         showPayStatement(payStatement, sharedWriter, worker, month, year, &reg);
     };
     timesheet.openPayStatement = showStatement;
+    groupTimesheet.openPayStatement = showStatement;
+    payrollSummary.openPayStatement = showStatement;
     householdEntry.pickWorker = [this] { return workers.pick(TForm5::Mode::Household); };
     householdEntry.pickGroup = [this] { return groups.pick(); };
     // These open centred on the register, whichever screen opens them.
@@ -30,14 +33,16 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
                                                           &household, &householdEntry})
         owned->setParent(&reg, owned->windowFlags());
     reg.attach({&workers, &products, &operations, &types, &groups, &positionEditor, &distribution,
-                &household, &timesheet, &summaryReports, &shiftTimesheet, showStatement});
+                &household, &timesheet, &groupTimesheet, &payrollSummary, &summaryReports,
+                &shiftTimesheet, showStatement});
 }
 
 QList<QWidget*> ProgramScreens::all() {
     return {&workerEditor,   &productEditor, &products,   &operationEditor, &norms,
             &operations,     &workers,       &typeEditor, &types,           &hoursDialog,
             &positionEditor, &groupEditor,   &groups,     &groupChooser,    &distribution,
-            &householdEntry, &household,     &timesheet,  &summaryReports,  &shiftTimesheet};
+            &householdEntry, &household,     &timesheet,  &groupTimesheet,  &payrollSummary,
+            &summaryReports, &shiftTimesheet};
 }
 
 void ProgramScreens::applyRole(Role role) {

@@ -14,6 +14,7 @@
 #include "reports/report_forms.h"
 #include "reports/summary_reports_screen.h"
 #include "spreadsheet/spreadsheet_writer.h"
+#include "timesheets/group_timesheet_screens.h"
 #include "timesheets/household_screens.h"
 #include "timesheets/month_timesheet_screen.h"
 #include "timesheets/shift_timesheet_screen.h"
@@ -46,6 +47,8 @@ public:
     TForm24 householdEntry;
     TForm25 household;
     TForm27 timesheet;
+    TForm31 groupTimesheet;
+    TForm30 payrollSummary;
     TForm19 shiftTimesheet;
     TForm15 monthSheet;
     TForm16 workersReport;

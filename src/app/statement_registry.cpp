@@ -9,6 +9,7 @@
 #include "positions/position_statements.h"
 #include "register/distribution_statements.h"
 #include "reports/report_statements.h"
+#include "timesheets/group_timesheets.h"
 #include "timesheets/month_timesheet.h"
 #include "timesheets/timesheet_statements.h"
 
@@ -129,6 +130,8 @@ std::vector<RegisteredStatement> allStatements() {
         {"H_Tabel0", timesheetStatement(TimesheetMode::Piecework)},
         {"H_TabelKind", timesheetStatement(TimesheetMode::Household)},
         {"H_Tabel_all", timesheetStatement(TimesheetMode::General)},
+        {"H_Tabel_Nom", groupTimesheetStatement()},
+        {"H_Tabel_Pay", sql::H_Tabel_Pay},
         {"H_Tabel", sql::H_Tabel},
         {"WorkersReport", sql::WorkersReport},
         {"ProductsReport", sql::ProductsReport},

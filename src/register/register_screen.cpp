@@ -13,6 +13,7 @@
 #include "register/distribution_screens.h"
 #include "register/position_editor.h"
 #include "reports/summary_reports_screen.h"
+#include "timesheets/group_timesheet_screens.h"
 #include "timesheets/household_screens.h"
 #include "timesheets/month_timesheet_screen.h"
 #include "timesheets/shift_timesheet_screen.h"
@@ -383,6 +384,20 @@ void TForm1::attachMonthEnd() {
                         openScreen([this, mode] { screens_.timesheet->open(mode); });
                     }));
         }
+    }
+    if (screens_.groupTimesheet) {
+        for (auto [item, kind] : {std::pair{N22, GroupTimesheetKind::Household},
+                                  {N19, GroupTimesheetKind::AveragePiecework}}) {
+            item->setEnabled(true);
+            connect(item, &QAction::triggered, this, guarded([this, kind] {
+                        openScreen([this, kind] { screens_.groupTimesheet->open(kind); });
+                    }));
+        }
+    }
+    if (screens_.payrollSummary) {
+        N23->setEnabled(true);
+        connect(N23, &QAction::triggered, this,
+                guarded([this] { openScreen([this] { screens_.payrollSummary->open(); }); }));
     }
     if (screens_.shiftTimesheet) {
         N13->setEnabled(true);

@@ -26,6 +26,8 @@ class TForm19;
 class TForm25;
 class TForm26;
 class TForm27;
+class TForm30;
+class TForm31;
 class TForm33;
 enum class DistributionKind;
 
@@ -40,6 +42,8 @@ struct RegisterScreens {
     TForm33* distribution = nullptr;
     TForm25* household = nullptr;
     TForm27* timesheet = nullptr;
+    TForm31* groupTimesheet = nullptr;
+    TForm30* payrollSummary = nullptr;
     TForm18* summaryReports = nullptr;
     TForm19* shiftTimesheet = nullptr;
     // A worker's pay statement of a month.

@@ -262,7 +262,18 @@ bool SpreadsheetWriter::cellWritable(int sheet, int column, int row) {
 int SpreadsheetWriter::WriteNumber(int sheet, int column, int row, double value) {
     if (!cellWritable(sheet, column, row))
         return -1;
-    const std::uint8_t flags = flagsOf(row, column) & ~TextFormat;
+    return writeNumber(sheet, column, row, value, flagsOf(row, column) & ~TextFormat);
+}
+
+int SpreadsheetWriter::WriteMoney(int sheet, int column, int row, Money value, bool bold) {
+    if (!cellWritable(sheet, column, row))
+        return -1;
+    return writeNumber(sheet, column, row, value.toDouble(),
+                       std::uint8_t(TwoDecimals | (bold ? Bold : 0)));
+}
+
+int SpreadsheetWriter::writeNumber(int sheet, int column, int row, double value,
+                                   std::uint8_t flags) {
     lxw_format* cellFormat = format(flags);
     if ((flags != 0 && cellFormat == nullptr) ||
         worksheet_write_number(sheet_, lxw_row_t(row - 1), lxw_col_t(column - 1), value,
@@ -297,6 +308,8 @@ lxw_format* SpreadsheetWriter::format(std::uint8_t flags) {
             format_set_num_format_index(cached, TextNumFormat);
         if (flags & Bold)
             format_set_bold(cached);
+        if (flags & TwoDecimals)
+            format_set_num_format(cached, "0.00");
     }
     return cached;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/money.h"
+
 #include <QString>
 #include <QStringEncoder>
 
@@ -69,6 +71,9 @@ public:
     // separator or a decimal comma); the cell's format stays as it was. 1 on success, -1 with
     // the error kept.
     int WriteNumber(int sheet, int column, int row, double value);
+    // Writes money as a number shown with two decimals ("0.00"), bold or not. 1 on success, -1
+    // with the error kept.
+    int WriteMoney(int sheet, int column, int row, Money value, bool bold = false);
 
     // The latest failure kept since the last OpenWorkbook or takeErrors(); none if all went well.
     std::optional<SpreadsheetMessage> lastError() const;
@@ -85,10 +90,11 @@ public:
     bool savedOpened() const { return savedOpened_; }
 
 private:
-    enum CellFlag : std::uint8_t { TextFormat = 1, Bold = 2 };
+    enum CellFlag : std::uint8_t { TextFormat = 1, Bold = 2, TwoDecimals = 4 };
 
     int write(int sheet, int column, int row, const QString& text, bool flagsForm, bool asText,
               bool autoFit, bool bold);
+    int writeNumber(int sheet, int column, int row, double value, std::uint8_t flags);
     // Whether the cell can be written; keeps the error when it cannot.
     bool cellWritable(int sheet, int column, int row);
     void fail(const QString& text, const QString& caption);
@@ -108,7 +114,7 @@ private:
     QString pendingPath_;
     QString exportDir_;
     // The formats of the open workbook by cell flags, made on first use.
-    lxw_format* formats_[4] = {};
+    lxw_format* formats_[8] = {};
     // The flags of every cell written, by row: a later write keeps what it does not set.
     std::unordered_map<int, std::vector<std::uint8_t>> cellFlags_;
     int lastFlagsRow_ = -1;

@@ -20,25 +20,19 @@ TimesheetLayout layoutOf(TimesheetMode mode) {
     return {};
 }
 
-const QStringList& monthNames() {
-    static const QStringList names = {
-        QStringLiteral("Январь"),  QStringLiteral("Февраль"), QStringLiteral("Март"),
-        QStringLiteral("Апрель"),  QStringLiteral("Май"),     QStringLiteral("Июнь"),
-        QStringLiteral("Июль"),    QStringLiteral("Август"),  QStringLiteral("Сентябрь"),
-        QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"),  QStringLiteral("Декабрь")};
-    return names;
-}
-
-QString timesheetStatement(TimesheetMode mode) {
+QString daySumsStatement(const QString& text) {
     QStringList sums, columns;
     for (int d = 1; d <= 31; ++d) {
         sums << QStringLiteral("sum(h.d%1) as d%1").arg(d);
         columns << QStringLiteral("h.d%1").arg(d);
     }
-    const QString& text = mode == TimesheetMode::Piecework ? sql::H_Tabel0
-                          : mode == TimesheetMode::General ? sql::H_Tabel_all
-                                                           : sql::H_TabelKind;
     return text.arg(sums.join(QStringLiteral(", ")), columns.join(QStringLiteral(", ")));
+}
+
+QString timesheetStatement(TimesheetMode mode) {
+    return daySumsStatement(mode == TimesheetMode::Piecework ? sql::H_Tabel0
+                            : mode == TimesheetMode::General ? sql::H_Tabel_all
+                                                             : sql::H_TabelKind);
 }
 
 void bindMonth(DataSet& timesheet, TimesheetMode mode, int month, int year) {
@@ -68,10 +62,11 @@ MonthTotals readMonthTotals(TDataModule6& dm, int month, int year) {
     return result;
 }
 
-void writeMonthHeading(SpreadsheetWriter& writer, int month, int year, int firstDayColumn) {
+void writeMonthHeading(SpreadsheetWriter& writer, int month, int year, int nameColumn,
+                       int firstDayColumn) {
     writer.WriteCell(1, 1, 1, monthNames().at(month - 1) + QLatin1Char(' ') + QString::number(year),
                      true, true, true);
-    writer.WriteCell(1, 1, 2, QStringLiteral("Фамилия И.О."), true, true, true);
+    writer.WriteCell(1, nameColumn, 2, QStringLiteral("Фамилия И.О."), true, true, true);
     for (int d = 1; d <= 31; ++d)
         writer.WriteCell(1, firstDayColumn + d - 1, 2, QString::number(d), false, true, true);
 }
@@ -93,7 +88,7 @@ ExportResult exportTimesheet(const DataSet& rows, SpreadsheetWriter& writer, Tim
     const auto heading = [&writer](int column, int row, const QString& text) {
         writer.WriteCell(1, column, row, text, true, true, true);
     };
-    writeMonthHeading(writer, month, year, 3);
+    writeMonthHeading(writer, month, year, 1, 3);
     heading(34, 2, QStringLiteral("Итого (ч.)"));
     heading(35, 2, QStringLiteral("Итого (р.)"));
     if (layout.rateColumn)

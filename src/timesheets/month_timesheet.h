@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/calendar.h"
 #include "core/money.h"
 #include "data/data_module.h"
 #include "spreadsheet/export_result.h"
@@ -21,9 +22,9 @@ struct TimesheetLayout {
 };
 TimesheetLayout layoutOf(TimesheetMode mode);
 
-// The month names as the month box lists them, January first.
-const QStringList& monthNames();
-
+// A month statement with its day sums filled in: %1 becomes "sum(h.d1) as d1, ..." and %2
+// "h.d1, ...".
+QString daySumsStatement(const QString& text);
 // The mode's statement, ready to run: its day sums and columns filled in.
 QString timesheetStatement(TimesheetMode mode);
 // Binds a timesheet of the mode to a month.
@@ -40,8 +41,10 @@ struct MonthTotals {
 MonthTotals readMonthTotals(TDataModule6& dm, int month, int year);
 
 // The heading every month spreadsheet starts with: the month and year bold on row 1, then on
-// row 2 "Фамилия И.О." and the day numbers 1 to 31 (as numbers) from the given column on.
-void writeMonthHeading(SpreadsheetWriter& writer, int month, int year, int firstDayColumn);
+// row 2 "Фамилия И.О." in the name column and the day numbers 1 to 31 (as numbers) from the
+// given column on.
+void writeMonthHeading(SpreadsheetWriter& writer, int month, int year, int nameColumn,
+                       int firstDayColumn);
 
 // The month's timesheet of a mode, opened.
 std::unique_ptr<DataSet> openTimesheet(Database& db, TimesheetMode mode, int month, int year);

@@ -6,6 +6,7 @@
 #include "timesheets/timesheet_statements.h"
 #include "widgets/controls.h"
 #include "widgets/messages.h"
+#include "widgets/month_grid.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -16,8 +17,6 @@ namespace sdelka {
 namespace {
 
 const QColor TotalsFill(225, 228, 255);
-const QColor WeekendText(255, 0, 0);
-const QColor PastMonthTitle(192, 192, 192);
 
 QLabel* boldLabel(const QString& text, const char* name, Qt::Alignment alignment) {
     auto* label = new QLabel(text);
@@ -56,16 +55,14 @@ TForm27::TForm27(TDataModule6& dm, QWidget* parent)
             style.background = TotalsFill;
             style.bold = true;
         } else if (field.startsWith(QLatin1Char('d'))) {
-            const int day = field.mid(1).toInt();
-            const QDate date(chosenYear(), chosenMonth(), 1);
-            if (day >= 1 && day <= date.daysInMonth() && isWeekend(date.addDays(day - 1)))
-                style.foreground = WeekendText;
+            if (dayColumnOf(field.mid(1).toInt(), chosenMonth(), chosenYear()) ==
+                DayColumn::Weekend)
+                style.foreground = WeekendRed;
         }
         return style;
     });
 
-    ComboBox1 = named(new QComboBox, "ComboBox1");
-    ComboBox1->addItems(monthNames());
+    ComboBox1 = monthBox("ComboBox1");
     cb_year = named(new QComboBox, "cb_year");
     cb_year->setMinimumWidth(80);
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
@@ -142,13 +139,7 @@ void TForm27::loadYears(int year) {
     q_year.close();
     q_year.setParam(QStringLiteral("current_year"), QDate::currentDate().year());
     q_year.open();
-    cb_year->clear();
-    for (int r = 0; r < q_year.recordCount(); ++r) {
-        const int y = q_year.value(r, QStringLiteral("year")).toInt();
-        cb_year->addItem(QString::number(y), y);
-    }
-    const int index = cb_year->findData(year);
-    cb_year->setCurrentIndex(index >= 0 ? index : cb_year->count() - 1);
+    fillYears(cb_year, q_year, year);
 }
 
 void TForm27::layColumns() {
@@ -162,16 +153,8 @@ void TForm27::layColumns() {
                        layout.nameWidth + 20 * (31 - days)});
     columns.push_back({QStringLiteral(" "), QStringLiteral("s_night"), 30,
                        Qt::AlignLeft | Qt::AlignVCenter, true, !layout.nightColumn});
-    for (int d = 1; d <= 31; ++d) {
-        GridColumn day{QString::number(d), QStringLiteral("d%1").arg(d), 20, centre};
-        if (d > days) {
-            day.hidden = true;
-            day.titleColour = PastMonthTitle;
-        } else if (isWeekend(first.addDays(d - 1))) {
-            day.titleColour = WeekendText;
-        }
-        columns.push_back(day);
-    }
+    for (GridColumn& day : dayColumns(chosenMonth(), chosenYear(), false))
+        columns.push_back(std::move(day));
     columns.push_back({QStringLiteral("Итого (р.)"), QStringLiteral("f_price"), 66});
     columns.push_back({QStringLiteral("Итого (ч.)"), QStringLiteral("i_time"), 66, centre});
     columns.push_back({QStringLiteral("Час (р.)"), QStringLiteral("average_price"), 66, centre,

@@ -8,33 +8,12 @@ namespace sdelka {
 
 namespace {
 
-const QColor WeekendRed(255, 0, 0);
-const QColor Silver(192, 192, 192);
 const QColor LongDayFill(192, 220, 192);
 
 // The hours of a full working day.
 constexpr int FullDay = 8;
 
 } // namespace
-
-DayColumn dayColumnOf(int day, int month, int year) {
-    const MonthRange range = monthRange(month, year);
-    if (day > range.days())
-        return DayColumn::PastMonthEnd;
-    return isWeekend(range.first.addDays(day - 1)) ? DayColumn::Weekend : DayColumn::Workday;
-}
-
-std::optional<QColor> dayTitleColour(DayColumn column) {
-    switch (column) {
-    case DayColumn::Weekend:
-        return WeekendRed;
-    case DayColumn::PastMonthEnd:
-        return Silver;
-    case DayColumn::Workday:
-        break;
-    }
-    return std::nullopt;
-}
 
 DayCellLook dayCellLook(DayColumn column, int hours) {
     DayCellLook look;
@@ -75,7 +54,7 @@ ExportResult exportShiftTimesheet(Database& db, SpreadsheetWriter& writer, int m
     ExportResult result = beginExport(writer, QStringLiteral("Табель по времени"));
     if (!result.started)
         return result;
-    writeMonthHeading(writer, month, year, 2);
+    writeMonthHeading(writer, month, year, 1, 2);
     writer.WriteCell(1, 33, 2, QStringLiteral("Итого"), true, true, true);
 
     const int total = rows.recordCount();

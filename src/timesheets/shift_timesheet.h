@@ -2,22 +2,13 @@
 
 #include "data/dataset.h"
 #include "spreadsheet/export_result.h"
+#include "widgets/month_grid.h"
 
 #include <QColor>
 
 #include <optional>
 
 namespace sdelka {
-
-// What a day column of the shift timesheet is in the month shown: a working day, a Saturday or
-// Sunday, or a day the month does not have (the 31st of April). Those last columns stay on
-// screen and show nothing.
-enum class DayColumn { Workday, Weekend, PastMonthEnd };
-DayColumn dayColumnOf(int day, int month, int year);
-
-// The title colour of a day column: red on a weekend, silver past the month's end, none (the
-// grid's own) on a working day.
-std::optional<QColor> dayTitleColour(DayColumn column);
 
 // How one day cell of a worker is drawn. text and fill empty mean the grid's own colours;
 // blank means the text takes the colour of the grid's background, so nothing shows.

@@ -77,8 +77,7 @@ TForm19::TForm19(TDataModule6& dm, QWidget* parent)
     Button6 = pushButton(QStringLiteral("Печать"), "Button6");
     // Usable once the printed month sheet is attached.
     Button6->setEnabled(false);
-    ComboBox1 = named(new QComboBox, "ComboBox1");
-    ComboBox1->addItems(monthNames());
+    ComboBox1 = monthBox("ComboBox1");
     ComboBox2 = named(new QComboBox, "ComboBox2");
     ComboBox2->setMinimumWidth(80);
     Button5 = pushButton(QStringLiteral("Обновить"), "Button5");
@@ -134,23 +133,15 @@ void TForm19::loadYears(int registerYear) {
     q_year.setParam(QStringLiteral("current_year"), QDate::currentDate().year());
     q_year.setParam(QStringLiteral("register_year"), registerYear);
     q_year.open();
-    ComboBox2->clear();
-    for (int r = 0; r < q_year.recordCount(); ++r) {
-        const int y = q_year.value(r, QStringLiteral("year")).toInt();
-        ComboBox2->addItem(QString::number(y), y);
-    }
-    ComboBox2->setCurrentIndex(ComboBox2->findData(registerYear));
+    fillYears(ComboBox2, q_year, registerYear);
 }
 
 void TForm19::layColumns() {
     const Qt::Alignment centre = Qt::AlignCenter;
     std::vector<GridColumn> columns;
     columns.push_back({QStringLiteral("Фамилия И. О."), QStringLiteral("fio"), 208});
-    for (int d = 1; d <= 31; ++d) {
-        GridColumn day{QString::number(d), QStringLiteral("d%1").arg(d), 20, centre};
-        day.titleColour = dayTitleColour(dayColumnOf(d, shownMonth_, shownYear_));
-        columns.push_back(day);
-    }
+    for (GridColumn& day : dayColumns(shownMonth_, shownYear_, true))
+        columns.push_back(std::move(day));
     columns.push_back({QStringLiteral("Итого"), QStringLiteral("summ"), 47, centre});
     for (DataGrid* grid : grids_)
         grid->setColumns(columns);

@@ -111,4 +111,48 @@ inline const QString H_Tabel_all = QStringLiteral(
     "cmn_contractor.person p on p.id=h.w_id left join s on s.w_id=h.w_id left join f on "
     "f.id_p=h.w_id order by fio, p.id");
 
+// Household works (kind 7777) or average piecework (kind 7778) by nomenclature group: per group,
+// worker and day/night kind, the ledger's day sums (%1, "sum(h.d1) as d1, ...", and %2 their
+// columns), the hours and money of the worker's entries in the group, his hourly price over all
+// groups, and the money of the whole group. The sums are read in one grouped pass each; rows
+// come by group caption and name, a group's rows together.
+inline const QString H_Tabel_Nom = QStringLiteral(
+    "with h as (select h.w_id, h.i_type, h.i_night, h.id_nom, %1 from accounts_dep.h_tabel h "
+    "where h.year=:i_year and h.month=:i_month and h.i_type=:kind group by h.w_id, h.i_type, "
+    "h.i_night, h.id_nom), "
+    "f as (select f.id_p, f.i_night, f.id_nom, sum(f.cnt) as t, sum(f.cnt*f.price) as m from "
+    "accounts_dep.fatigue f where f.d_date<:next and f.d_date>=:first and f.id_o=:kind group by "
+    "f.id_p, f.i_night, f.id_nom), "
+    "r as (select f.id_p, f.i_night, case when coalesce(sum(f.cnt),0)::numeric(10,2)=0 then 0 "
+    "else coalesce(sum(f.cnt*f.price)/sum(f.cnt),0)::numeric(10,2) end as average_price from "
+    "accounts_dep.fatigue f where f.d_date<:next and f.d_date>=:first and f.id_o=:kind group by "
+    "f.id_p, f.i_night), "
+    "g as (select f.id_nom, sum(coalesce(f.cnt*f.price,0))::numeric(10,2) as f_price_nom from "
+    "accounts_dep.fatigue f where f.d_date<:next and f.d_date>=:first and f.id_o=:kind group by "
+    "f.id_nom) "
+    "select trim(i.s_caption) as s_nom, trim(p.s_caption) as fio, h.id_nom, case when "
+    "h.i_night=0 then 'дн.' else 'ноч.' end as s_night, h.i_night, f.t as i_time, "
+    "f.m::numeric(10,2) as f_price, coalesce(r.average_price,0) as average_price, "
+    "g.f_price_nom, %2, p.id, h.i_type from h join cmn_contractor.person p on p.id=h.w_id join "
+    "cmn_classifier.item i on i.id=h.id_nom left join f on f.id_p=h.w_id and "
+    "f.i_night=h.i_night and f.id_nom=h.id_nom left join r on r.id_p=h.w_id and "
+    "r.i_night=h.i_night left join g on g.id_nom=h.id_nom order by s_nom, h.id_nom, fio, p.id, "
+    "h.i_night");
+
+// The month's pay per nomenclature group and worker: household works and average piecework
+// from their entries and piecework from the positions, each rounded to kopecks per day, all
+// kept (a day's entries equal to its positions count twice, as they were both earned), and
+// without the regional coefficient. Namesakes stay two lines.
+inline const QString H_Tabel_Pay = QStringLiteral(
+    "select max(p.fio) as fio, i.s_caption as s_nom, i.id as id_nom, p.id as w_id, "
+    "sum(x.sum)::numeric(15,2) as sum_all, (sum(x.sum)/1.2)::numeric(15,2) as sum_all_12 from "
+    "(select nf.id_nom, nf.id_p, sum(nf.f_sum)::numeric(15,2) as sum from accounts_dep.v_nom_f nf "
+    "where nf.d_date<:data2 and nf.d_date>=:data1 group by nf.id_nom, nf.id_p, nf.d_date "
+    "union all "
+    "select ns.id_nom, ns.id_p, sum(ns.f_sum)::numeric(15,2) as sum from accounts_dep.v_nom_s ns "
+    "where ns.d_date<:data4 and ns.d_date>=:data3 group by ns.id_nom, ns.id_p, ns.d_date) x "
+    "join cmn_classifier.item i on i.id::numeric=x.id_nom::numeric "
+    "join accounts_dep.person p on p.id::numeric=x.id_p::numeric "
+    "group by i.id, i.s_caption, p.id order by s_nom, id_nom, fio, w_id");
+
 } // namespace sdelka::sql

@@ -87,9 +87,12 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
         return {};
     const GridColumn& col = columns_[index.column()];
     switch (role) {
-    case Qt::DisplayRole:
-        return displayText(set_->value(index.row(), col.field),
-                           set_->isDecimalColumn(set_->fieldIndex(col.field)));
+    case Qt::DisplayRole: {
+        const QVariant value = set_->value(index.row(), col.field);
+        if (col.shown == Shown::Money)
+            return value.isNull() ? QString() : decimalOf<2>(value).toString(QLocale());
+        return displayText(value, set_->isDecimalColumn(set_->fieldIndex(col.field)));
+    }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(col.alignment);
     case Qt::ForegroundRole:
@@ -132,6 +135,8 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         return {};
     case Qt::ForegroundRole:
         return col.titleColour ? QVariant(*col.titleColour) : QVariant();
+    case AlignmentRole:
+        return QVariant::fromValue(col.alignment);
     default:
         return {};
     }
@@ -146,25 +151,41 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new DataSetMode
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->hide();
+    connectView();
+}
+
+void DataGrid::showThrough(QAbstractProxyModel* proxy) {
+    proxy->setSourceModel(model_);
+    setModel(proxy);
+    connectView();
+}
+
+void DataGrid::connectView() {
+    for (const auto& c : viewConnections_)
+        disconnect(c);
     // A reset of the model forgets the sections' widths; keep the ones the user set.
-    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        savedWidths_.clear();
-        for (int i = 0; i < model_->columnCount(); ++i)
-            savedWidths_.push_back(columnWidth(i));
-    });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        const auto& cols = model_->columns();
-        for (int i = 0; i < int(cols.size()); ++i) {
-            setColumnHidden(i, cols[i].hidden);
-            if (i < int(savedWidths_.size()) && savedWidths_[i] > 0)
-                setColumnWidth(i, savedWidths_[i]);
-        }
-    });
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (DataSet* set = dataSet(); set && current.isValid())
-                    set->setRecNo(current.row() + 1);
-            });
+    viewConnections_ = {connect(model(), &QAbstractItemModel::modelAboutToBeReset, this,
+                                [this] {
+                                    savedWidths_.clear();
+                                    for (int i = 0; i < model_->columnCount(); ++i)
+                                        savedWidths_.push_back(columnWidth(i));
+                                }),
+                        connect(model(), &QAbstractItemModel::modelReset, this,
+                                [this] {
+                                    const auto& cols = model_->columns();
+                                    for (int i = 0; i < int(cols.size()); ++i) {
+                                        setColumnHidden(i, cols[i].hidden);
+                                        if (i < int(savedWidths_.size()) && savedWidths_[i] > 0)
+                                            setColumnWidth(i, savedWidths_[i]);
+                                    }
+                                }),
+                        connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                                [this](const QModelIndex& current) {
+                                    const int row =
+                                        current.isValid() ? dataRowOf(current.row()) : -1;
+                                    if (DataSet* set = dataSet(); set && row >= 0)
+                                        set->setRecNo(row + 1);
+                                })};
 }
 
 void DataGrid::setDataSet(DataSet* set) {
@@ -195,10 +216,10 @@ void DataGrid::followDataSet() {
     DataSet* set = dataSet();
     if (!set || set->recNo() < 1)
         return;
-    const int row = set->recNo() - 1;
-    if (currentIndex().row() != row) {
+    const int row = viewRowOf(set->recNo() - 1);
+    if (row >= 0 && currentIndex().row() != row) {
         const int column = currentIndex().isValid() ? currentIndex().column() : 0;
-        setCurrentIndex(model_->index(row, column));
+        setCurrentIndex(model()->index(row, column));
     }
 }
 

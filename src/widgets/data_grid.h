@@ -2,6 +2,7 @@
 
 #include "data/dataset.h"
 
+#include <QAbstractProxyModel>
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QPointer>
@@ -13,6 +14,10 @@
 
 namespace sdelka {
 
+// How a column shows its values: as they come (numbers shortest, in the user's format), or as
+// money: two decimals and the user's group separator ("1 234,50").
+enum class Shown { AsIs, Money };
+
 // One column of a grid: its title, the field it shows, its width in pixels (0 keeps the
 // default), the alignment of its cells, whether its title is bold and whether it is hidden.
 struct GridColumn {
@@ -23,7 +28,15 @@ struct GridColumn {
     bool boldTitle = true;
     bool hidden = false;
     std::optional<QColor> titleColour = {};
+    Shown shown = Shown::AsIs;
 };
+
+// A money column, right-aligned.
+inline GridColumn moneyColumn(const QString& title, const QString& field, int width) {
+    GridColumn column{title, field, width, Qt::AlignRight | Qt::AlignVCenter};
+    column.shown = Shown::Money;
+    return column;
+}
 
 struct CellStyle {
     std::optional<QColor> foreground;
@@ -57,6 +70,9 @@ public:
     // A field of the current row of a data set, shown as its grid shows it.
     static QString displayText(const DataSet& set, const QString& field);
 
+    // The header's role that gives a column's cell alignment, for models shown through a proxy.
+    static constexpr int AlignmentRole = Qt::UserRole + 2;
+
 private:
     QPointer<DataSet> set_;
     std::vector<GridColumn> columns_;
@@ -76,12 +92,21 @@ public:
     void setStyler(CellStyler styler) { model_->setStyler(std::move(styler)); }
     DataSetModel* dataModel() const { return model_; }
 
+protected:
+    // Shows the data set's model through a proxy that puts lines of its own between the rows.
+    void showThrough(QAbstractProxyModel* proxy);
+    // The data set's row (from 0) of a line of the view, -1 for none, and back.
+    virtual int dataRowOf(int viewRow) const { return viewRow; }
+    virtual int viewRowOf(int dataRow) const { return dataRow; }
+
 private:
+    void connectView();
     void applyColumns();
     void followDataSet();
 
     DataSetModel* model_;
     QMetaObject::Connection currentConnection_;
+    std::vector<QMetaObject::Connection> viewConnections_;
     std::vector<int> savedWidths_;
 };
 

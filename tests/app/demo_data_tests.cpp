@@ -1,5 +1,6 @@
 #include "register/register_screen.h"
 #include "support/db_fixture.h"
+#include "timesheets/group_timesheets.h"
 #include "timesheets/month_timesheet.h"
 
 #include <QProcess>
@@ -77,6 +78,11 @@ TEST_F(DemoDataTest, TheDemoShopLoadsWithItsLedgerInStep) {
             sheet.open();
             EXPECT_GT(sheet.recordCount(), 0) << month.toStdString() << " " << int(mode);
         }
+        for (GroupTimesheetKind kind :
+             {GroupTimesheetKind::Household, GroupTimesheetKind::AveragePiecework})
+            EXPECT_GT(openGroupTimesheet(*db_, kind, m, y)->recordCount(), 0)
+                << month.toStdString() << " " << int(kind);
+        EXPECT_GT(openPayrollSummary(*db_, m, y)->recordCount(), 0) << month.toStdString();
         HoursLedger(*dm_).rebuildHouseholdMonth(m, y);
     }
     EXPECT_EQ(scalar(householdRows).toString(), before);

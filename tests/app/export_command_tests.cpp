@@ -8,10 +8,12 @@
 #include "reports/summary_reports.h"
 #include "support/db_fixture.h"
 #include "support/xlsx_reader.h"
+#include "timesheets/group_timesheets.h"
 #include "timesheets/household_store.h"
 #include "timesheets/month_timesheet.h"
 #include "timesheets/shift_timesheet.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -87,6 +89,19 @@ TEST_F(ExportCommandTest, EveryKindWritesWhatItsScreenWrites) {
         {"хоз", timesheet(TimesheetMode::Household)},
         {"average", timesheet(TimesheetMode::AveragePiecework)},
         {"general", timesheet(TimesheetMode::General)},
+        {"хоз-группы", spreadsheet([&](SpreadsheetWriter& w) {
+             return exportGroupTimesheet(
+                 *openGroupTimesheet(*db_, GroupTimesheetKind::Household, 3, 2026), w,
+                 GroupTimesheetKind::Household, 3, 2026, {});
+         })},
+        {"average-groups", spreadsheet([&](SpreadsheetWriter& w) {
+             return exportGroupTimesheet(
+                 *openGroupTimesheet(*db_, GroupTimesheetKind::AveragePiecework, 3, 2026), w,
+                 GroupTimesheetKind::AveragePiecework, 3, 2026, {});
+         })},
+        {"payroll", spreadsheet([&](SpreadsheetWriter& w) {
+             return exportPayrollSummary(*openPayrollSummary(*db_, 3, 2026), w, 3, 2026, {});
+         })},
         {"shifts", spreadsheet([&](SpreadsheetWriter& w) {
              return exportShiftTimesheet(*db_, w, 3, 2026, {});
          })},
@@ -175,7 +190,7 @@ TEST_F(ExportCommandTest, ABadChoiceGivesOneLineANonZeroExitAndNoFile) {
     };
     const Case cases[] = {
         {"bad month", {"general", "--month", "13.2026", "--out", file}, "Неверный месяц"},
-        {"unknown kind", {"payroll", "--month", "03.2026", "--out", file}, "Неизвестный вид"},
+        {"unknown kind", {"salary", "--month", "03.2026", "--out", file}, "Неизвестный вид"},
         {"pay statement without a worker",
          {"pay", "--month", "03.2026", "--out", file},
          "Не указан работник"},
@@ -200,6 +215,11 @@ TEST_F(ExportCommandTest, ABadChoiceGivesOneLineANonZeroExitAndNoFile) {
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says)))
             << c.what << ": " << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(file)) << c.what;
+        // Nor anything half-written beside it.
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{})
+            << c.what;
     }
     EXPECT_FALSE(QFile::exists("/proc/sdelka.xlsx"));
 }

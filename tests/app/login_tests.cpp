@@ -97,13 +97,14 @@ QStringList disabledControls(TForm1& reg, ProgramScreens& screens) {
 
 TEST_F(LoginTest, EachRoleDisablesItsControlsOnEveryScreen) {
     // A menu counts by its own action ("N2_action").
-    const QString foreman = "TForm1.Button2 TForm1.Button3 TForm1.N11_action TForm1.N2_action "
-                            "TForm18.Button1 TForm18.Button2 TForm18.Button4 TForm18.Button6";
+    const QString foreman =
+        "TForm1.Button2 TForm1.Button3 TForm1.N11_action TForm1.N2_action "
+        "TForm1.PayStatementItem TForm18.Button1 TForm18.Button2 TForm18.Button4 TForm18.Button6";
     const std::pair<const char*, QString> cases[] = {
         {"8046", ""},
         {"vilbur", "TForm1.Button1 TForm1.Button2 TForm1.Button3 TForm1.Button8 TForm1.CBox1 "
                    "TForm1.DBGrid2 TForm1.DateT TForm1.N11_action TForm1.N2_action "
-                   "TForm1.RadioButton1 TForm1.RadioButton2 "
+                   "TForm1.PayStatementItem TForm1.RadioButton1 TForm1.RadioButton2 "
                    "TForm1.RadioButton3 TForm1.RadioButton4"},
         {"pondike", foreman},
         {"grufo", foreman + " TForm1.Button1 TForm18.RadioAll TForm18.RadioBlanks "

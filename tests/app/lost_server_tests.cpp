@@ -5,6 +5,7 @@
 #include "data/statement.h"
 #include "register/register_screen.h"
 #include "support/screen_helpers.h"
+#include "timesheets/group_timesheet_screens.h"
 #include "timesheets/household_screens.h"
 #include "timesheets/month_timesheet_screen.h"
 #include "timesheets/shift_timesheet_screen.h"
@@ -201,11 +202,15 @@ TEST_F(LostServerTest, TheMonthEndScreensShowTheDriversTextAndWriteNothingHalfwa
     TForm25 list(dm, entry);
     TForm27 timesheet(dm);
     TForm19 shiftSheet(dm);
+    TForm31 byGroup(dm);
+    TForm30 payroll(dm);
     entry.pickWorker = [] { return CatalogChoice{1, QStringLiteral("Иванов И.И.")}; };
     entry.pickGroup = [] { return CatalogChoice{50, QStringLiteral("Мебель")}; };
     const QDate today = QDate::currentDate();
     ASSERT_NO_THROW(timesheet.prepare(TimesheetMode::General, today));
     ASSERT_NO_THROW(shiftSheet.prepare(today));
+    ASSERT_NO_THROW(byGroup.prepare(GroupTimesheetKind::Household, today));
+    ASSERT_NO_THROW(payroll.prepare(today));
     // A ledger row out of step with the position, which only a rebuild that goes through mends.
     cluster.sql(QStringLiteral("insert into accounts_dep.h_tabel(w_id, month, year, smena, d1) "
                                "values (1, %1, %2, 1, 99)")
@@ -228,7 +233,9 @@ TEST_F(LostServerTest, TheMonthEndScreensShowTheDriversTextAndWriteNothingHalfwa
     entry.addEntry({today, false});
     timesheet.Button3->click();
     shiftSheet.Button1->click();
-    ASSERT_EQ(log.boxes().size(), 3u);
+    byGroup.Button5->click();
+    payroll.Button5->click();
+    ASSERT_EQ(log.boxes().size(), 5u);
     for (const Message& box : log.boxes()) {
         EXPECT_EQ(box.kind, MessageKind::Error);
         EXPECT_TRUE(saysTheServerIsGone(box.text)) << box.text.toStdString();
@@ -250,6 +257,10 @@ TEST_F(LostServerTest, TheMonthEndScreensShowTheDriversTextAndWriteNothingHalfwa
                               .arg(today.day())),
               "8");
     EXPECT_EQ(shiftSheet.DBGrid1->model()->rowCount(), 1);
+    for (GroupedMonthScreen* screen :
+         std::initializer_list<GroupedMonthScreen*>{&byGroup, &payroll})
+        screen->Button5->click();
+    EXPECT_TRUE(log.empty()) << log.last().toStdString();
 }
 
 TEST_F(LostServerTest, ACommitThatLosesTheServerFailsAndLeavesNoTransactionBehind) {

@@ -22,7 +22,8 @@ TEST_F(ProgramScreensTest, EveryBuiltScreenOpensFromTheRegisterWhichThenShowsTod
         {reg.Button2, "TForm11"}, {reg.Copy, "TForm11"},    {reg.Button6, "TForm33"},
         {reg.Button7, "TForm33"}, {reg.Button5, "TForm25"}, {reg.N9, "TForm27"},
         {reg.N20, "TForm27"},     {reg.N18, "TForm27"},     {reg.N17, "TForm27"},
-        {reg.N10, "TForm18"},     {reg.N13, "TForm19"},
+        {reg.N10, "TForm18"},     {reg.N13, "TForm19"},     {reg.N22, "TForm31"},
+        {reg.N19, "TForm31"},     {reg.N23, "TForm30"},
     };
     for (const auto& [opener, screen] : openers) {
         QString opened;
@@ -68,7 +69,4 @@ TEST_F(ProgramScreensTest, EveryBuiltScreenOpensFromTheRegisterWhichThenShowsTod
     }
     for (QDialog* d : std::initializer_list<QDialog*>{&screens.operations, &screens.norms})
         EXPECT_EQ(d->minimumSize(), d->maximumSize()) << d->objectName().toStdString();
-    // Screens still to come keep their controls visible and disabled.
-    for (QAction* later : {reg.N22, reg.N19, reg.N23})
-        EXPECT_FALSE(later->isEnabled()) << later->objectName().toStdString();
 }

@@ -1,0 +1,197 @@
+#include "timesheets/group_timesheet_screens.h"
+
+#include "catalogs/catalog_common.h"
+#include "timesheets/timesheet_statements.h"
+#include "widgets/controls.h"
+#include "widgets/messages.h"
+#include "widgets/month_grid.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace sdelka {
+
+GroupedMonthScreen::GroupedMonthScreen(TDataModule6& dm, const char* objectName, QWidget* parent)
+    : QDialog(parent), q_year(dm.ADO_DB, QStringLiteral("q_year"), sql::Years) {
+    setObjectName(QString::fromLatin1(objectName));
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+
+    DBGridEh1 = named(new GroupingGrid(this), "DBGridEh1");
+    Button2 = pushButton(QStringLiteral("Excel"), "Button2");
+    Button5 = pushButton(QStringLiteral("Обновить"), "Button5");
+    ComboBox1 = monthBox("ComboBox1");
+    cb_year = named(new QComboBox, "cb_year");
+    cb_year->setMinimumWidth(80);
+    Button1 = pushButton(QStringLiteral("Выход"), "Button1");
+
+    auto* bottom = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{Button2, Button5, ComboBox1, cb_year})
+        bottom->addWidget(w);
+    bottom->addStretch();
+    bottom->addWidget(Button1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(DBGridEh1, 1);
+    layout->addLayout(bottom);
+
+    connect(ComboBox1, &QComboBox::activated, this, guarded([this] { selectMonth(); }));
+    connect(cb_year, &QComboBox::activated, this, guarded([this] { selectMonth(); }));
+    connect(Button5, &QPushButton::clicked, this, guarded([this] { refresh(); }));
+    connect(Button2, &QPushButton::clicked, this, guarded([this] { exportToSpreadsheet(); }));
+    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this,
+            guarded([this](const QModelIndex& index) { openWorkersStatement(index); }));
+}
+
+void GroupedMonthScreen::prepareMonth(const QDate& month) {
+    ComboBox1->setCurrentIndex(month.month() - 1);
+    loadYears(month.year());
+    selectMonth();
+}
+
+void GroupedMonthScreen::showModally() {
+    exec();
+    rows().close();
+    q_year.close();
+}
+
+void GroupedMonthScreen::loadYears(int year) {
+    q_year.close();
+    q_year.setParam(QStringLiteral("current_year"), QDate::currentDate().year());
+    q_year.open();
+    fillYears(cb_year, q_year, year);
+}
+
+void GroupedMonthScreen::selectMonth() {
+    rows().close();
+    if (cb_year->currentIndex() < 0)
+        return;
+    bindRows(chosenMonth(), chosenYear());
+    rows().open();
+    layColumns();
+}
+
+void GroupedMonthScreen::refresh() {
+    rows().reopen();
+}
+
+void GroupedMonthScreen::exportToSpreadsheet() {
+    if (!rows().isOpen())
+        return;
+    const ExportResult result = writeSpreadsheet(writer_, [this](int done, int) {
+        Button2->setText(QStringLiteral("Excel (%1 из ...)").arg(done));
+        QApplication::processEvents();
+    });
+    showExportResult(result);
+}
+
+void GroupedMonthScreen::openWorkersStatement(const QModelIndex& index) {
+    const int row = DBGridEh1->groupingModel()->sourceRow(index.row());
+    if (openPayStatement && row >= 0)
+        openPayStatement(rows().value(row, workerField()).toInt(), chosenMonth(), chosenYear());
+}
+
+TForm31::TForm31(TDataModule6& dm, QWidget* parent)
+    : GroupedMonthScreen(dm, "TForm31", parent),
+      H_Tabel_7777(dm.ADO_DB, QStringLiteral("H_Tabel_7777"), groupTimesheetStatement()),
+      H_Tabel_7778(dm.ADO_DB, QStringLiteral("H_Tabel_7778"), groupTimesheetStatement()) {
+    DBGridEh1->setMinimumSize(1280, 480);
+    DBGridEh1->setGrouping({QStringLiteral("id_nom"),
+                            QStringLiteral("s_nom"),
+                            QStringLiteral("fio"),
+                            {QStringLiteral("f_price")}});
+    DBGridEh1->setStyler([this](const DataSet&, int, const QString& field) {
+        CellStyle style;
+        if (!field.startsWith(QLatin1Char('d')))
+            return style;
+        // Days past the month's end show nothing; weekends are red.
+        switch (dayColumnOf(field.mid(1).toInt(), chosenMonth(), chosenYear())) {
+        case DayColumn::Weekend:
+            style.foreground = WeekendRed;
+            break;
+        case DayColumn::PastMonthEnd:
+            style.foreground = DBGridEh1->palette().color(QPalette::Base);
+            break;
+        case DayColumn::Workday:
+            break;
+        }
+        return style;
+    });
+}
+
+void TForm31::prepare(GroupTimesheetKind kind, const QDate& month) {
+    Tag = kind;
+    TabelSet = kind == GroupTimesheetKind::Household ? &H_Tabel_7777 : &H_Tabel_7778;
+    setWindowTitle(groupTimesheetCaption(kind));
+    DBGridEh1->setDataSet(TabelSet);
+    prepareMonth(month);
+}
+
+void TForm31::open(GroupTimesheetKind kind) {
+    prepare(kind, QDate::currentDate());
+    showModally();
+}
+
+void TForm31::bindRows(int month, int year) {
+    bindGroupTimesheet(*TabelSet, Tag, month, year);
+}
+
+ExportResult TForm31::writeSpreadsheet(SpreadsheetWriter& writer, const ExportProgress& progress) {
+    return exportGroupTimesheet(*TabelSet, writer, Tag, chosenMonth(), chosenYear(), progress);
+}
+
+void TForm31::layColumns() {
+    std::vector<GridColumn> columns;
+    columns.push_back({QStringLiteral("Номенкл. гр."), QStringLiteral("s_nom"), 200,
+                       Qt::AlignLeft | Qt::AlignVCenter, true, true});
+    columns.push_back({QStringLiteral("Фамилия И.О."), QStringLiteral("fio"), 200});
+    columns.push_back({QStringLiteral("!"), QStringLiteral("s_night"), 50});
+    for (GridColumn& day : dayColumns(chosenMonth(), chosenYear(), true))
+        columns.push_back(std::move(day));
+    columns.push_back(moneyColumn(QStringLiteral("Итого (р.)"), QStringLiteral("f_price"), 66));
+    columns.push_back({QStringLiteral("Итого (ч.)"), QStringLiteral("i_time"), 66,
+                       Qt::AlignRight | Qt::AlignVCenter});
+    columns.push_back(moneyColumn(QStringLiteral("Час (р.)"), QStringLiteral("average_price"), 66));
+    DBGridEh1->setColumns(std::move(columns));
+}
+
+TForm30::TForm30(TDataModule6& dm, QWidget* parent)
+    : GroupedMonthScreen(dm, "TForm30", parent),
+      H_Tabel(dm.ADO_DB, QStringLiteral("H_Tabel"), sql::H_Tabel_Pay) {
+    setWindowTitle(QStringLiteral("Общий табель ЗП (30)"));
+    DBGridEh1->setMinimumSize(780, 480);
+    DBGridEh1->setGrouping({QStringLiteral("id_nom"),
+                            QStringLiteral("s_nom"),
+                            QStringLiteral("fio"),
+                            {QStringLiteral("sum_all"), QStringLiteral("sum_all_12")}});
+    DBGridEh1->setDataSet(&H_Tabel);
+}
+
+void TForm30::prepare(const QDate& month) {
+    prepareMonth(month);
+}
+
+void TForm30::open() {
+    prepare(QDate::currentDate());
+    showModally();
+}
+
+void TForm30::bindRows(int month, int year) {
+    bindPayrollSummary(H_Tabel, month, year);
+}
+
+ExportResult TForm30::writeSpreadsheet(SpreadsheetWriter& writer, const ExportProgress& progress) {
+    return exportPayrollSummary(H_Tabel, writer, chosenMonth(), chosenYear(), progress);
+}
+
+void TForm30::layColumns() {
+    DBGridEh1->setColumns(
+        {{QStringLiteral("Фамилия И.О."), QStringLiteral("fio"), 438},
+         moneyColumn(QStringLiteral("Сумма"), QStringLiteral("sum_all"), 150),
+         {QStringLiteral("Номенкл. гр."), QStringLiteral("s_nom"), 0,
+          Qt::AlignLeft | Qt::AlignVCenter, true, true},
+         moneyColumn(QStringLiteral("Сумма без РК"), QStringLiteral("sum_all_12"), 150)});
+}
+
+} // namespace sdelka

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/calendar.h"
+#include "data/dataset.h"
+#include "widgets/data_grid.h"
+
+#include <QColor>
+#include <QComboBox>
+
+#include <optional>
+#include <vector>
+
+namespace sdelka {
+
+// Day titles of a month grid: red on a weekend, silver past the month's end.
+inline const QColor WeekendRed(255, 0, 0);
+inline const QColor Silver(192, 192, 192);
+
+// The title colour of a day column: red on a weekend, silver past the month's end, none (the
+// grid's own) on a working day.
+std::optional<QColor> dayTitleColour(DayColumn column);
+
+// The 31 day columns of a month grid over the fields d1 … d31, 20 wide and centred, their titles
+// coloured by the day; past the month's end hidden, or shown when keepPastMonth.
+std::vector<GridColumn> dayColumns(int month, int year, bool keepPastMonth);
+
+// The month box: "Январь" … "Декабрь", January first.
+QComboBox* monthBox(const char* name);
+// Fills a year box with the years of an open data set (field "year") and chooses the year, or
+// the last year offered when it is not among them.
+void fillYears(QComboBox* box, const DataSet& years, int year);
+
+} // namespace sdelka
