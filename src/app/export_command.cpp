@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -43,6 +44,8 @@ struct ExportKind {
     QString what;
     std::function<ExportResult(Database&, SpreadsheetWriter&, const ExportChoice&)> spreadsheet;
     std::function<std::unique_ptr<ReportForm>(Database&, const ExportChoice&)> report;
+    // Whether it covers any period (--from, --to) rather than one month.
+    bool anyPeriod = false;
 };
 
 // A report of the summary reports screen, filled as its button fills it.
@@ -50,10 +53,7 @@ template <typename Form>
 std::unique_ptr<ReportForm> periodReport(Database& db, const ExportChoice& c,
                                          const QString& title) {
     auto form = std::make_unique<Form>(db);
-    form->setPeriod(c.from.startOfDay(), c.to.startOfDay());
-    filterByKind(form->query, c.kind);
-    form->query.open();
-    form->title = periodTitle(title, {c.from, c.to});
+    form->load({c.from, c.to}, c.kind, title);
     return form;
 }
 
@@ -120,9 +120,7 @@ const std::vector<ExportKind>& exportKinds() {
          },
          [](Database& db, const ExportChoice& c) -> std::unique_ptr<ReportForm> {
              auto form = std::make_unique<TForm15>(db);
-             form->setMonth(c.month, c.year);
-             form->query.open();
-             form->title = QStringLiteral("%1 %2 г.").arg(monthNames().at(c.month - 1)).arg(c.year);
+             form->load(c.month, c.year);
              return form;
          }},
         {QStringLiteral("workers"),
@@ -131,28 +129,32 @@ const std::vector<ExportKind>& exportKinds() {
          {},
          [](Database& db, const ExportChoice& c) {
              return periodReport<TForm16>(db, c, QStringLiteral("Отчет по рабочим"));
-         }},
+         },
+         true},
         {QStringLiteral("products"),
          QStringLiteral("продукция"),
          QStringLiteral("Отчет по продукции"),
          {},
          [](Database& db, const ExportChoice& c) {
              return periodReport<TForm17>(db, c, QStringLiteral("Отчет по продукции"));
-         }},
+         },
+         true},
         {QStringLiteral("workers-detail"),
          QStringLiteral("детально-рабочие"),
          QStringLiteral("Детальный отчет по рабочим"),
          {},
          [](Database& db, const ExportChoice& c) {
              return periodReport<TForm20>(db, c, QStringLiteral("Детальный отчет по рабочим"));
-         }},
+         },
+         true},
         {QStringLiteral("products-detail"),
          QStringLiteral("детально-продукция"),
          QStringLiteral("Детальный отчет по продукции"),
          {},
          [](Database& db, const ExportChoice& c) {
              return periodReport<TForm21>(db, c, QStringLiteral("Детальный отчет по продукции"));
-         }},
+         },
+         true},
         {QStringLiteral("pay"), QStringLiteral("листок"),
          QStringLiteral("Расчетный листок работника за месяц (--worker)"),
          [](Database& db, SpreadsheetWriter& writer, const ExportChoice& c) {
@@ -171,7 +173,8 @@ const std::vector<ExportKind>& exportKinds() {
          [](Database& db, SpreadsheetWriter& writer, const ExportChoice& c) {
              return exportOutput(db, writer, {c.from, c.to}, c.kind, {});
          },
-         {}},
+         {},
+         true},
     };
     return kinds;
 }
@@ -203,18 +206,9 @@ Options readOptions(const QStringList& args) {
         throw ExportFailure{QStringLiteral("Неизвестный вид выгрузки «%1» (sdelka export --help).")
                                 .arg(args.front())};
     // The connection follows libpq's environment unless the options name it.
-    const auto env = [](const char* name) { return qEnvironmentVariable(name); };
-    if (!env("PGHOST").isEmpty())
-        o.connection.server = env("PGHOST");
-    if (!env("PGDATABASE").isEmpty())
-        o.connection.database = env("PGDATABASE");
-    if (!env("PGUSER").isEmpty())
-        o.connection.user = env("PGUSER");
-    if (qEnvironmentVariableIsSet("PGPASSWORD"))
-        o.connection.password = env("PGPASSWORD");
-    if (!env("PGPORT").isEmpty())
-        o.connection.port = env("PGPORT").toInt();
+    o.connection = exportConnection();
     std::optional<QDate> from, to;
+    bool month = false;
     for (int i = 1; i < args.size(); ++i) {
         const QString& option = args[i];
         if (i + 1 >= args.size())
@@ -226,11 +220,18 @@ Options readOptions(const QStringList& args) {
             if (!first.isValid())
                 throw ExportFailure{
                     QStringLiteral("Неверный месяц «%1»: нужен ММ.ГГГГ.").arg(value)};
+            if (from || to)
+                throw ExportFailure{QStringLiteral("Укажите либо --month, либо --from и --to.")};
             from = first;
             to = first.addMonths(1);
+            month = true;
         } else if (option == QLatin1String("--from")) {
+            if (month)
+                throw ExportFailure{QStringLiteral("Укажите либо --month, либо --from и --to.")};
             from = parseDay(value);
         } else if (option == QLatin1String("--to")) {
+            if (month)
+                throw ExportFailure{QStringLiteral("Укажите либо --month, либо --from и --to.")};
             to = parseDay(value);
         } else if (option == QLatin1String("--kind")) {
             const QStringList kinds = {QStringLiteral("all"), QStringLiteral("finished"),
@@ -263,6 +264,9 @@ Options readOptions(const QStringList& args) {
         throw ExportFailure{QStringLiteral("Не указан период (--month или --from и --to).")};
     if (*from > *to)
         throw ExportFailure{QStringLiteral("Начало периода позже его конца!")};
+    if (!o.kind->anyPeriod && (from->day() != 1 || *to != from->addMonths(1)))
+        throw ExportFailure{
+            QStringLiteral("«%1» выгружается за месяц: --month ММ.ГГГГ.").arg(o.kind->name)};
     o.choice.from = *from;
     o.choice.to = *to;
     o.choice.month = from->month();
@@ -305,20 +309,45 @@ void write(const Options& o) {
             throw ExportFailure{result.errors.front().text.simplified()};
         written = result.savedPath;
     }
-    QFile::remove(o.file);
-    if (!QFile::rename(written, o.file))
+    // One rename puts the file in place, over an older one of the same name: a failure leaves
+    // the older file as it was.
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(written).toStdString(),
+                            QFile::encodeName(o.file).toStdString(), error);
+    if (error)
         throw ExportFailure{
             QStringLiteral("Нельзя записать файл %1.").arg(QDir::toNativeSeparators(o.file))};
 }
 
 } // namespace
 
+ConnectionSettings exportConnection() {
+    ConnectionSettings connection;
+    const auto env = [](const char* name) { return qEnvironmentVariable(name); };
+    if (!env("PGHOST").isEmpty())
+        connection.server = env("PGHOST");
+    if (!env("PGDATABASE").isEmpty())
+        connection.database = env("PGDATABASE");
+    if (!env("PGUSER").isEmpty())
+        connection.user = env("PGUSER");
+    if (!env("PGPORT").isEmpty())
+        connection.port = env("PGPORT").toInt();
+    const QString passFile = env("PGPASSFILE").isEmpty()
+                                 ? QDir::home().filePath(QStringLiteral(".pgpass"))
+                                 : env("PGPASSFILE");
+    if (qEnvironmentVariableIsSet("PGPASSWORD"))
+        connection.password = env("PGPASSWORD");
+    else if (QFileInfo::exists(passFile))
+        connection.password.clear(); // libpq takes it from the file
+    return connection;
+}
+
 QString exportHelp() {
     QString text = QStringLiteral(
         "sdelka export ВИД [--month ММ.ГГГГ | --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ]\n"
         "              [--kind all|finished|blanks] [--worker НОМЕР] --out ФАЙЛ.xlsx|ФАЙЛ.pdf\n"
         "              [--db БАЗА --server СЕРВЕР]\n"
-        "Подключение по умолчанию: PGHOST, PGDATABASE, PGUSER, PGPASSWORD, PGPORT.\n"
+        "Подключение по умолчанию: PGHOST, PGDATABASE, PGUSER, PGPASSWORD, PGPORT, .pgpass.\n"
         "Дата --to в период не входит. Виды:\n");
     for (const ExportKind& k : exportKinds()) {
         QStringList files;

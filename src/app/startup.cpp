@@ -19,6 +19,13 @@ namespace sdelka {
 
 namespace {
 
+// The program speaks Russian: a machine without a locale of its own ("C", as under cron) shows
+// and prints numbers and dates the Russian way.
+void speakRussianOnABareMachine() {
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
 void loadTranslations(QApplication& app) {
     auto* qt = new QTranslator(&app);
     if (qt->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -66,6 +73,7 @@ std::optional<int> runCommand(int argc, char** argv, BuildStamp build) {
     // What the command says is its own one line; the toolkit's notes stay out of it.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QGuiApplication app(argc, argv);
+    speakRussianOnABareMachine();
     QStringList arguments = app.arguments().mid(2);
     QTextStream out(stdout), err(stderr);
     return runExport(arguments, out, err);
@@ -78,10 +86,7 @@ int runSdelka(int argc, char** argv, BuildStamp build) {
         return *code;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sdelka"));
-    // The program speaks Russian: a machine without a locale of its own ("C") shows numbers and
-    // dates the Russian way.
-    if (QLocale::system().language() == QLocale::C)
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    speakRussianOnABareMachine();
     loadTranslations(app);
     try {
         return run(app, build);

@@ -110,11 +110,10 @@ Layout payLayout() {
         {{textCell(100, 30, QStringLiteral("с р/к"), true, Qt::AlignRight | Qt::AlignVCenter),
           textCell(130, 30, QStringLiteral("без р/к"), true, Qt::AlignRight | Qt::AlignVCenter),
           textCell(160, 20, QStringLiteral("часы"), true, Qt::AlignRight | Qt::AlignVCenter)}},
-        total(QStringLiteral("Сделка:"), {{sumOf("m_piece")}}, {{sumOf("h_piece")}}),
-        total(QStringLiteral("Хоз. работы:"), {{sumOf("m_house")}}, {}),
-        total(QStringLiteral("Ср. сдельная:"), {{sumOf("m_average")}}, {}),
-        total(QStringLiteral("Итого:"), {{sumOf("m_piece"), sumOf("m_house"), sumOf("m_average")}},
-              {{sumOf("h_piece"), sumOf("h_entries")}}),
+        total(QStringLiteral("Сделка:"), {{valueOf("t_piece")}}, {{valueOf("h_piece")}}),
+        total(QStringLiteral("Хоз. работы:"), {{valueOf("t_house")}}, {{valueOf("h_house")}}),
+        total(QStringLiteral("Ср. сдельная:"), {{valueOf("t_average")}}, {{valueOf("h_average")}}),
+        total(QStringLiteral("Итого:"), {{valueOf("t_all")}}, {{valueOf("h_all")}}),
     };
     l.bands.push_back(totals);
     Cell number = textCell(120, 70, {}, false, Qt::AlignRight | Qt::AlignVCenter);
@@ -153,46 +152,86 @@ ExportResult exportPayStatement(const PayStatement& statement, SpreadsheetWriter
     if (!result.started)
         return result;
     const DataSet& rows = statement.query;
-    writer.WriteCell(1, 1, 1, statement.title, true, true, true);
-    int line = 2;
-    for (int c = 0; c < int(std::size(Columns)); ++c)
-        writer.WriteCell(1, c + 1, line, QString::fromUtf8(Columns[c].title), true, true, true);
-    Fixed<6> piece, house, average;
-    for (int r = 0; r < rows.recordCount(); ++r) {
+    const auto text = [&writer](int column, int line, const QString& value, bool bold = false) {
+        writer.WriteCell(1, column, line, value, true, true, bold);
+    };
+    // A field of the month's totals, the same on every line; 0 without lines.
+    const auto totalOf = [&rows](const char* field) {
+        return rows.isEmpty() ? Fixed<6>() : rows.decimal<6>(0, QString::fromLatin1(field));
+    };
+    const auto hours = [&writer](int column, int line, Fixed<6> value) {
+        writer.WriteNumber(1, column, line, value.toDouble());
+    };
+    text(1, 1, statement.title, true);
+    text(1, 2, QStringLiteral("Не принято мастером позиций:"));
+    hours(2, 2, totalOf("unaccepted_count"));
+    text(3, 2, QStringLiteral("на сумму"));
+    writer.WriteMoney(1, 4, 2, totalOf("unaccepted_money").rounded<2>());
+
+    const int columns = int(std::size(Columns));
+    const int sumColumn = columns - 1; // "Сумма", before the mark
+    int line = 3;
+    Fixed<6> partHours;
+    Money partMoney;
+    const auto closePart = [&] {
+        text(sumColumn - 2, ++line, QStringLiteral("Итого:"), true);
+        hours(sumColumn - 1, line, partHours);
+        writer.WriteMoney(1, sumColumn, line, partMoney, true);
+        partHours = {};
+        partMoney = {};
         ++line;
-        for (int c = 0; c < int(std::size(Columns)); ++c) {
-            const QVariant value = rows.value(r, QString::fromLatin1(Columns[c].field));
+    };
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        const QVariant part = rows.value(r, QStringLiteral("part"));
+        if (r == 0 || part != rows.value(r - 1, QStringLiteral("part"))) {
+            if (r > 0)
+                closePart();
+            text(1, ++line, rows.value(r, QStringLiteral("part_name")).toString(), true);
+            ++line;
+            for (int c = 0; c < columns; ++c)
+                text(c + 1, line, QString::fromUtf8(Columns[c].title), true);
+        }
+        ++line;
+        for (int c = 0; c < columns; ++c) {
+            const QString field = QString::fromLatin1(Columns[c].field);
+            const QVariant value = rows.value(r, field);
             if (value.isNull())
                 continue;
-            if (rows.isDecimalColumn(rows.fieldIndex(QString::fromLatin1(Columns[c].field))) ||
-                value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
-                writer.WriteNumber(1, c + 1, line, decimalOf<6>(value).toDouble());
+            if (Columns[c].format == Format::Two)
+                writer.WriteMoney(1, c + 1, line, decimalOf<2>(value));
+            else if (rows.isDecimalColumn(rows.fieldIndex(field)) ||
+                     value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+                hours(c + 1, line, decimalOf<6>(value));
             else
-                writer.WriteCell(1, c + 1, line,
-                                 value.typeId() == QMetaType::QDate
-                                     ? value.toDate().toString(QStringLiteral("dd.MM.yyyy"))
-                                     : value.toString(),
-                                 true, true, false);
+                text(c + 1, line,
+                     value.typeId() == QMetaType::QDate
+                         ? value.toDate().toString(QStringLiteral("dd.MM.yyyy"))
+                         : value.toString());
         }
-        piece += rows.decimal<6>(r, QStringLiteral("m_piece"));
-        house += rows.decimal<6>(r, QStringLiteral("m_house"));
-        average += rows.decimal<6>(r, QStringLiteral("m_average"));
+        partHours += rows.decimal<6>(r, QStringLiteral("hours"));
+        partMoney += rows.decimal<2>(r, QStringLiteral("summa"));
     }
-    line += 2;
+    if (!rows.isEmpty())
+        closePart();
+
+    // The totals of each kind, with and without the regional coefficient, and the hours.
+    line += 1;
+    text(2, line, QStringLiteral("с р/к"), true);
+    text(3, line, QStringLiteral("без р/к"), true);
+    text(4, line, QStringLiteral("часы"), true);
     const Fixed<6> regional = Fixed<6>::fromUnits(1200000);
-    const std::pair<QString, Fixed<6>> totals[] = {
-        {QStringLiteral("Сделка:"), piece},
-        {QStringLiteral("Хоз. работы:"), house},
-        {QStringLiteral("Ср. сдельная:"), average},
-        {QStringLiteral("Итого:"), piece + house + average},
+    const std::tuple<QString, const char*, const char*> totals[] = {
+        {QStringLiteral("Сделка:"), "t_piece", "h_piece"},
+        {QStringLiteral("Хоз. работы:"), "t_house", "h_house"},
+        {QStringLiteral("Ср. сдельная:"), "t_average", "h_average"},
+        {QStringLiteral("Итого:"), "t_all", "h_all"},
     };
-    writer.WriteCell(1, 2, line, QStringLiteral("с р/к"), true, true, true);
-    writer.WriteCell(1, 3, line, QStringLiteral("без р/к"), true, true, true);
-    for (const auto& [what, money] : totals) {
+    for (const auto& [what, money, hoursField] : totals) {
         ++line;
-        writer.WriteCell(1, 1, line, what, true, true, true);
-        writer.WriteNumber(1, 2, line, money.rounded<2>().toDouble());
-        writer.WriteNumber(1, 3, line, divide<2>(money, regional).toDouble());
+        text(1, line, what, true);
+        writer.WriteMoney(1, 2, line, totalOf(money).rounded<2>(), true);
+        writer.WriteMoney(1, 3, line, divide<2>(totalOf(money), regional), true);
+        hours(4, line, totalOf(hoursField));
     }
     finishExport(writer, result);
     return result;

@@ -1,5 +1,7 @@
 #include "reports/report_forms.h"
 
+#include "core/calendar.h"
+
 #include "reports/report_builder.h"
 #include "reports/report_output.h"
 #include "reports/report_statements.h"
@@ -299,6 +301,14 @@ void PeriodReport::setPeriod(const QDateTime& from, const QDateTime& to) {
     query.setParam(QStringLiteral("data2"), to);
 }
 
+void PeriodReport::load(const ReportPeriod& period, OutputKind kind, const QString& name) {
+    setPeriod(period.from.startOfDay(), period.to.startOfDay());
+    filterByKind(query, kind);
+    query.close();
+    query.open();
+    title = periodTitle(name, period);
+}
+
 TForm16::TForm16(Database& db)
     : PeriodReport(db, QStringLiteral("t_Report"), sql::WorkersReport, workersLayout()) {}
 TForm17::TForm17(Database& db)
@@ -317,6 +327,13 @@ TForm15::TForm15(Database& db)
 void TForm15::setMonth(int month, int year) {
     query.setParam(QStringLiteral("mnth"), month);
     query.setParam(QStringLiteral("yea"), year);
+}
+
+void TForm15::load(int month, int year) {
+    setMonth(month, year);
+    query.close();
+    query.open();
+    title = QStringLiteral("%1 %2 г.").arg(monthNames().at(month - 1)).arg(year);
 }
 
 } // namespace sdelka

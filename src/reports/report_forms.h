@@ -2,6 +2,7 @@
 
 #include "data/dataset.h"
 #include "reports/report_layout.h"
+#include "reports/summary_reports.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -35,6 +36,9 @@ class PeriodReport : public ReportForm {
 public:
     using ReportForm::ReportForm;
     void setPeriod(const QDateTime& from, const QDateTime& to);
+    // Opens the period's rows of the kind and titles the report "   {name} за период с ... по
+    // ...", as the summary reports screen and the command line print it.
+    void load(const ReportPeriod& period, OutputKind kind, const QString& name);
 };
 
 // By workers: each worker's groups, their output and money, household works and average
@@ -68,6 +72,8 @@ class TForm15 : public ReportForm {
 public:
     explicit TForm15(Database& db);
     void setMonth(int month, int year);
+    // Opens the month's rows and titles the sheet "{month} {year} г.".
+    void load(int month, int year);
 };
 
 } // namespace sdelka

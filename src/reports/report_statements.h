@@ -126,8 +126,9 @@ inline const QString WorkerName =
 // A worker's pay statement for a month: every position of his (part 1, by day and shift, the
 // shares of helpers, painting operators and brigade helpers among them) and every household
 // works and average-piecework entry (part 2, by day); each line's money also under its kind, so
-// the totals can be taken apart, and the count and money of the positions not accepted yet on
-// every line.
+// the totals can be taken apart. On every line: the count and money of the positions not
+// accepted yet, and the month's totals rounded as the month timesheets round them (piecework
+// as one sum, household works and average piecework per day/night kind, all entries as one sum).
 inline const QString PayStatement = QStringLiteral(
     "with p as (select s.id, s.data, s.smena, izdel.marka, vid_oper.vid, oper.naimen, s.o_id, "
     "s.color, s.kol_vo, s.brak, s.cena, s.time, ((s.kol_vo-s.brak)*s.cena::numeric) as m, s.ok, "
@@ -140,18 +141,26 @@ inline const QString PayStatement = QStringLiteral(
     "join accounts_dep.vid_oper vo on vo.id=f.id_o where f.id_p=:w_id and f.d_date>=:first and "
     "f.d_date<:next), "
     "u as (select count(*) filter (where not accepted) as n, coalesce(sum(m) filter (where not "
-    "accepted),0)::numeric(12,2) as money from p) "
+    "accepted),0)::numeric(12,2) as money, coalesce(sum(m),0)::numeric(12,2) as t_piece, "
+    "coalesce(sum(time),0) as h_piece from p), "
+    "k as (select coalesce(sum(v) filter (where id_o=7777),0) as t_house, coalesce(sum(v) "
+    "filter (where id_o=7778),0) as t_average, coalesce(sum(h) filter (where id_o=7777),0) as "
+    "h_house, coalesce(sum(h) filter (where id_o=7778),0) as h_average from (select id_o, "
+    "sum(m)::numeric(12,2) as v, sum(cnt) as h from f group by id_o, i_night) x), "
+    "e as (select coalesce(sum(m),0)::numeric(12,2) as t_entries, coalesce(sum(cnt),0) as "
+    "h_entries from f), "
+    "t as (select u.n as unaccepted_count, u.money as unaccepted_money, u.t_piece, u.h_piece, "
+    "k.t_house, k.h_house, k.t_average, k.h_average, u.t_piece+e.t_entries as t_all, "
+    "u.h_piece+e.h_entries as h_all from u, k, e) "
     "select 1 as part, 'Позиции' as part_name, p.data as day, p.smena as shift, p.marka as what, "
     "p.vid, case when p.o_id in (7779, 7780, 7781) then 'доля' when p.naimen=0 then 'Готовая "
     "продукция' else 'Заготовки' end as kind_text, p.color, p.kol_vo, p.brak, p.cena as price, "
     "p.time as hours, p.m::numeric(12,2) as summa, coalesce(p.ok, '') as mark, not p.accepted as "
-    "unaccepted, p.m as m_piece, 0 as m_house, 0 as m_average, p.time as h_piece, 0 as "
-    "h_entries, u.n as unaccepted_count, u.money as unaccepted_money, p.id from p, u "
+    "unaccepted, t.*, p.id from p, t "
     "union all "
     "select 2, 'Хоз. работы и среднесдельная', f.d_date, null, f.s_caption, f.vid, case when "
     "f.i_night=0 then 'дн.' else 'ноч.' end, null, null, null, f.price, f.cnt, "
-    "f.m::numeric(12,2), '', false, 0, case when f.id_o=7777 then f.m else 0 end, case when "
-    "f.id_o=7778 then f.m else 0 end, 0, f.cnt, u.n, u.money, f.id from f, u "
+    "f.m::numeric(12,2), '', false, t.*, f.id from f, t "
     "order by part, day, shift, id");
 
 } // namespace sdelka::sql

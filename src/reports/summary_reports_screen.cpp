@@ -98,12 +98,7 @@ bool TForm18::periodValid() const {
 QString TForm18::showReport(PeriodReport& report, const QString& name) {
     if (!periodValid())
         return {};
-    const ReportPeriod chosen = period();
-    report.setPeriod(chosen.from.startOfDay(), chosen.to.startOfDay());
-    filterByKind(report.query, kind());
-    report.query.close();
-    report.query.open();
-    report.title = periodTitle(name, chosen);
+    report.load(period(), kind(), name);
     QString pdf;
     try {
         pdf = report.present(this);

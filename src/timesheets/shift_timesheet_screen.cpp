@@ -249,10 +249,7 @@ QString TForm19::print() {
     if (!monthSheet_ || ComboBox2->currentIndex() < 0)
         return {};
     TForm15& sheet = *monthSheet_;
-    sheet.setMonth(chosenMonth(), chosenYear());
-    sheet.query.close();
-    sheet.query.open();
-    sheet.title = QStringLiteral("%1 %2 г.").arg(ComboBox1->currentText()).arg(chosenYear());
+    sheet.load(chosenMonth(), chosenYear());
     QString pdf;
     try {
         pdf = sheet.present(this);

@@ -1,6 +1,7 @@
 // `sdelka export` run as a process, as a shell runs it: its files hold what the screens'
 // exports write for the same choice; a bad choice gives one line, a non-zero exit and no file.
 
+#include "app/export_command.h"
 #include "positions/hours_ledger.h"
 #include "reports/pay_statement.h"
 #include "reports/report_forms.h"
@@ -15,6 +16,8 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace sdelka;
@@ -41,13 +44,14 @@ protected:
         qputenv("SDELKA_EXPORT_DIR", dir.path().toUtf8());
         qputenv("SDELKA_NO_OPEN", "1");
     }
-    Outcome run(QStringList args) {
+    Outcome run(QStringList args, bool asExport = true) {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("QT_QPA_PLATFORM");
         env.remove("DISPLAY");
         process.setProcessEnvironment(env);
-        args.prepend("export");
+        if (asExport)
+            args.prepend("export");
         process.start(SDELKA_PROGRAM_PATH, args);
         EXPECT_TRUE(process.waitForFinished(60000));
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -71,6 +75,9 @@ protected:
 };
 
 TEST_F(ExportCommandTest, EveryKindWritesWhatItsScreenWrites) {
+    // The command speaks Russian on a machine without a locale, as the screens do.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const auto cLocale = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
     const ReportPeriod period{QDate(2026, 3, 1), QDate(2026, 4, 1)};
     // The screens' own exports of March.
     const auto spreadsheet = [&](const std::function<ExportResult(SpreadsheetWriter&)>& write) {
@@ -125,38 +132,45 @@ TEST_F(ExportCommandTest, EveryKindWritesWhatItsScreenWrites) {
         EXPECT_TRUE(report::writePdf(form.build(), form.layout().landscape, path));
         return pdfText(path);
     };
-    const auto period16 = [&](PeriodReport& form, const QString& title) {
-        form.setPeriod(period.from.startOfDay(), period.to.startOfDay());
-        form.query.open();
-        form.title = periodTitle(title, period);
+    const auto period16 = [&](PeriodReport& form, const QString& title,
+                              OutputKind kind = OutputKind::All) {
+        form.load(period, kind, title);
         return pdf(form);
     };
     TForm15 sheet(*db_);
-    sheet.setMonth(3, 2026);
-    sheet.query.open();
-    sheet.title = "Март 2026 г.";
+    sheet.load(3, 2026);
     TForm16 workers(*db_);
     TForm17 products(*db_);
     TForm20 workersDetail(*db_);
     TForm21 productsDetail(*db_);
-    const std::vector<std::pair<QString, QString>> reports = {
-        {"смены", pdf(sheet)},
-        {"workers", period16(workers, "Отчет по рабочим")},
-        {"products", period16(products, "Отчет по продукции")},
-        {"workers-detail", period16(workersDetail, "Детальный отчет по рабочим")},
-        {"products-detail", period16(productsDetail, "Детальный отчет по продукции")},
+    struct Printed {
+        QString kind;
+        QStringList options;
+        QString expected;
     };
-    for (const auto& [kind, expected] : reports) {
-        const QString file = dir.filePath(kind + ".pdf");
+    const Printed reports[] = {
+        {"смены", {}, pdf(sheet)},
+        {"workers", {}, period16(workers, "Отчет по рабочим")},
+        {"products", {}, period16(products, "Отчет по продукции")},
+        {"workers-detail", {}, period16(workersDetail, "Детальный отчет по рабочим")},
+        {"products-detail", {}, period16(productsDetail, "Детальный отчет по продукции")},
+        {"workers",
+         {"--kind", "blanks"},
+         period16(workers, "Отчет по рабочим", OutputKind::Blanks)},
+    };
+    for (const Printed& p : reports) {
+        const QString file = dir.filePath(p.kind + p.options.join("") + ".pdf");
         const Outcome r =
-            run(QStringList{kind, "--from", "01.03.2026", "--to", "01.04.2026", "--out", file} +
-                connection());
-        ASSERT_EQ(r.code, 0) << kind.toStdString() << ": " << r.err.toStdString();
+            run(QStringList{p.kind, "--from", "01.03.2026", "--to", "01.04.2026", "--out", file} +
+                p.options + connection());
+        ASSERT_EQ(r.code, 0) << p.kind.toStdString() << ": " << r.err.toStdString();
         // Each holds the month's worker or group, not only its frame.
-        EXPECT_TRUE(expected.contains("Иванов") || expected.contains("Мебель"))
-            << kind.toStdString();
-        EXPECT_EQ(pdfText(file), expected) << kind.toStdString();
+        EXPECT_TRUE(p.expected.contains("Иванов") || p.expected.contains("Мебель"))
+            << p.kind.toStdString();
+        EXPECT_EQ(pdfText(file), p.expected) << p.kind.toStdString();
     }
+    // The blanks alone: Petrov's painting, without Ivanov's assembly.
+    EXPECT_NE(reports[5].expected, reports[1].expected);
     // The pay statement of a worker, both ways.
     PayStatement statement(*db_);
     statement.load(1, 3, 2026);
@@ -179,6 +193,59 @@ TEST_F(ExportCommandTest, EveryKindWritesWhatItsScreenWrites) {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.out.contains("workers-detail (детально-рабочие)"));
+    const Outcome version = run({"--version"}, false);
+    EXPECT_EQ(version.code, 0);
+    EXPECT_TRUE(QRegularExpression("^Sdelka \\d{8}\\.\\d+\\n$").match(version.out).hasMatch())
+        << version.out.toStdString();
+}
+
+// Without options the connection is libpq's: its variables, and the password file unless a
+// password is given.
+TEST(ExportConnection, FollowsLibpqsEnvironment) {
+    QTemporaryDir home;
+    const QString passFile = home.filePath("pgpass");
+    struct Case {
+        const char* what;
+        QStringList env; // NAME=value
+        bool passFile;
+        const char* password;
+    };
+    const Case cases[] = {
+        {"nothing set", {}, false, "wmbrtfa"},
+        {"a password file", {}, true, ""},
+        {"a password over the file", {"PGPASSWORD=secret"}, true, "secret"},
+    };
+    const char* names[] = {"PGHOST", "PGDATABASE", "PGUSER", "PGPASSWORD",
+                           "PGPORT", "PGPASSFILE", "HOME"};
+    std::map<QString, QByteArray> saved;
+    for (const char* n : names)
+        if (qEnvironmentVariableIsSet(n))
+            saved[n] = qgetenv(n);
+    for (const Case& c : cases) {
+        for (const char* n : names)
+            qunsetenv(n);
+        qputenv("HOME", home.path().toUtf8());
+        if (c.passFile) {
+            QFile f(passFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            qputenv("PGPASSFILE", passFile.toUtf8());
+        }
+        for (const QString& v : c.env)
+            qputenv(v.section('=', 0, 0).toLatin1(), v.section('=', 1).toUtf8());
+        EXPECT_EQ(exportConnection().password, c.password) << c.what;
+    }
+    qputenv("PGHOST", "/run/pg");
+    qputenv("PGDATABASE", "shop");
+    qputenv("PGUSER", "clerk");
+    qputenv("PGPORT", "5433");
+    const ConnectionSettings named = exportConnection();
+    EXPECT_EQ((QStringList{named.server, named.database, named.user, QString::number(named.port)}),
+              (QStringList{"/run/pg", "shop", "clerk", "5433"}));
+    for (const char* n : names) {
+        qunsetenv(n);
+        if (saved.count(n))
+            qputenv(n, saved[n]);
+    }
 }
 
 TEST_F(ExportCommandTest, ABadChoiceGivesOneLineANonZeroExitAndNoFile) {
@@ -191,6 +258,12 @@ TEST_F(ExportCommandTest, ABadChoiceGivesOneLineANonZeroExitAndNoFile) {
     const Case cases[] = {
         {"bad month", {"general", "--month", "13.2026", "--out", file}, "Неверный месяц"},
         {"unknown kind", {"salary", "--month", "03.2026", "--out", file}, "Неизвестный вид"},
+        {"part of a month for a timesheet",
+         {"general", "--from", "01.03.2026", "--to", "15.03.2026", "--out", file},
+         "выгружается за месяц"},
+        {"a month and a period",
+         {"workers", "--month", "03.2026", "--from", "01.03.2026", "--out", file},
+         "либо --month"},
         {"pay statement without a worker",
          {"pay", "--month", "03.2026", "--out", file},
          "Не указан работник"},

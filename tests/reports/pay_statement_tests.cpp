@@ -2,6 +2,8 @@
 #include "reports/pay_statement.h"
 #include "support/db_fixture.h"
 #include "support/screen_helpers.h"
+#include "support/xlsx_reader.h"
+#include "timesheets/group_timesheets.h"
 #include "timesheets/household_store.h"
 #include "timesheets/month_timesheet.h"
 #include "timesheets/month_timesheet_screen.h"
@@ -67,33 +69,120 @@ TEST_F(PayStatementTest, EveryPositionAndEntryBehindThePayWithTheTimesheetsTotal
             if (band.kind == BandKind::Detail)
                 red.push_back(band.cells.front().colour.has_value());
         }
-    const QString day = QLocale().toString(QDate(2026, 3, 2), QLocale::ShortFormat);
+    const auto day = [](int d) {
+        return QLocale().toString(QDate(2026, 3, d), QLocale::ShortFormat);
+    };
     ASSERT_EQ(bands.size(), 13) << bands.join("\n").toStdString();
-    EXPECT_EQ(bands[0], "Расчетный листок: Иванов И.И., март 2026 | Не принято мастером позиций: "
-                        "| 1 | на сумму | 22.50");
-    EXPECT_TRUE(bands[1].startsWith("Позиции | Дата | См. |"));
-    EXPECT_EQ(bands[2], day + " | 1 | Стол СТ-1 | Сборка | Готовая продукция | 0 | 10 | 1 | 2.5 | "
-                              "8 | 22.50 | ok");
-    EXPECT_TRUE(bands[3].contains("КРАСКА порошковая | Заготовки")) << bands[3].toStdString();
-    EXPECT_TRUE(bands[4].contains("Подсобник | доля")) << bands[4].toStdString();
-    EXPECT_TRUE(bands[5].contains("Оператор покраски | доля")) << bands[5].toStdString();
-    EXPECT_EQ(bands[6], "Итого: | 17 | 90.00");
-    EXPECT_TRUE(bands[7].startsWith("Хоз. работы и среднесдельная"));
-    EXPECT_TRUE(bands[8].contains("Мебель | Хоз. работы | дн. |")) << bands[8].toStdString();
-    EXPECT_TRUE(bands[9].contains("Окна | Хоз. работы | ноч. |")) << bands[9].toStdString();
-    EXPECT_TRUE(bands[10].contains("Мебель | Среднесдельная | дн. |"));
-    EXPECT_EQ(bands[11], "Итого: | 14 | 1040.00");
-    EXPECT_EQ(bands[12], "с р/к | без р/к | часы | Сделка: | 90.00 | 75.00 | 17 | Хоз. работы: | "
-                         "640.00 | 533.33 | 0 | Ср. сдельная: | 400.00 | 333.33 | 0 | Итого: | "
-                         "1130.00 | 941.67 | 31");
+    const QStringList expected = {
+        "Расчетный листок: Иванов И.И., март 2026 | Не принято мастером позиций: | 1 | на сумму | "
+        "22.50",
+        "Позиции | Дата | См. | Изделие / группа | Операция | Вид | Цвет | Кол-во | Брак | Цена | "
+        "Часы | Сумма | OK",
+        day(2) +
+            " | 1 | Стол СТ-1 | Сборка | Готовая продукция | 0 | 10 | 1 | 2.5 | 8 | 22.50 | ok",
+        day(3) +
+            " | 3 | Стол СТ-1 | КРАСКА порошковая | Заготовки | 0 | 10 | 1 | 2.5 | 4 | 22.50 | "
+            "no",
+        day(4) + " | 1 | Подсобник | Подсобник | доля | 0 | 10 | 1 | 2.5 | 2 | 22.50 | ok",
+        day(5) +
+            " | 2 | Оператор покраски | Оператор покраски | доля | 0 | 10 | 1 | 2.5 | 3 | 22.50 "
+            "| да",
+        "Итого: | 17 | 90.00",
+        "Хоз. работы и среднесдельная | Дата | См. | Изделие / группа | Операция | Вид | Цвет | "
+        "Кол-во | Брак | Цена | Часы | Сумма | OK",
+        day(2) + " | Мебель | Хоз. работы | дн. | 100 | 4 | 400.00",
+        day(3) + " | Окна | Хоз. работы | ноч. | 120 | 2 | 240.00",
+        day(4) + " | Мебель | Среднесдельная | дн. | 50 | 8 | 400.00",
+        "Итого: | 14 | 1040.00",
+        "с р/к | без р/к | часы | Сделка: | 90.00 | 75.00 | 17 | Хоз. работы: | 640.00 | 533.33 | "
+        "6 | Ср. сдельная: | 400.00 | 333.33 | 8 | Итого: | 1130.00 | 941.67 | 31",
+    };
+    for (int b = 0; b < int(expected.size()); ++b)
+        EXPECT_EQ(bands[b], expected[b]) << b;
     // Only the position not accepted yet is red.
     EXPECT_EQ(red, (std::vector<bool>{false, true, false, false, false, false, false}));
+}
 
-    // The same money as the month timesheets show for him.
-    EXPECT_EQ(inTimesheet(TimesheetMode::Piecework), std::make_pair(*Money::parse(u"90"), 17LL));
-    EXPECT_EQ(inTimesheet(TimesheetMode::Household).first, *Money::parse(u"640"));
-    EXPECT_EQ(inTimesheet(TimesheetMode::AveragePiecework).first, *Money::parse(u"400"));
-    EXPECT_EQ(inTimesheet(TimesheetMode::General), std::make_pair(*Money::parse(u"1130"), 31LL));
+// The statement's totals are, to the kopeck, what the month timesheets and the pay summary show
+// for the worker, also when a piece price has fractions of a kopeck (9 × 0.125 = 1.125).
+TEST_F(PayStatementTest, ItsTotalsAreTheTimesheetsToTheKopeck) {
+    for (const char* price : {"2.5", "0.125"}) {
+        exec(QString("update accounts_dep.smena set cena = %1 where id = 1").arg(price));
+        PayStatement statement(*db_);
+        statement.load(1, 3, 2026);
+        const auto total = [&statement](const char* field) {
+            return statement.query.decimal<2>(0, field);
+        };
+        const auto hours = [&statement](const char* field) {
+            return statement.query.value(0, field).toLongLong();
+        };
+        EXPECT_EQ(std::make_pair(total("t_piece"), hours("h_piece")),
+                  inTimesheet(TimesheetMode::Piecework))
+            << price;
+        EXPECT_EQ(std::make_pair(total("t_house"), hours("h_house")),
+                  inTimesheet(TimesheetMode::Household))
+            << price;
+        EXPECT_EQ(std::make_pair(total("t_average"), hours("h_average")),
+                  inTimesheet(TimesheetMode::AveragePiecework))
+            << price;
+        EXPECT_EQ(std::make_pair(total("t_all"), hours("h_all")),
+                  inTimesheet(TimesheetMode::General))
+            << price;
+        const auto summary = openPayrollSummary(*db_, 3, 2026);
+        Money paid;
+        for (int r = 0; r < summary->recordCount(); ++r)
+            if (summary->value(r, "w_id").toInt() == 1)
+                paid += summary->decimal<2>(r, "sum_all");
+        EXPECT_EQ(total("t_all"), paid) << price;
+    }
+    EXPECT_EQ(inTimesheet(TimesheetMode::Piecework).first.toDatabase(), "68.63");
+}
+
+// The spreadsheet holds what the printed statement holds: the heading with the positions not
+// accepted, each part with its column titles, lines and total, and the totals of each kind.
+TEST_F(PayStatementTest, TheSpreadsheetHoldsThePrintedStatement) {
+    PayStatement statement(*db_);
+    statement.load(1, 3, 2026);
+    SpreadsheetWriter writer;
+    const ExportResult result = exportPayStatement(statement, writer);
+    ASSERT_TRUE(result.errors.empty());
+    const Sheet sheet = readSheet(result.savedPath);
+    QStringList got;
+    for (int row = 1; row <= sheet.rowCount() + 3; ++row) {
+        QStringList cells;
+        for (QChar column : QString("ABCDEFGHIJKL")) {
+            const auto cell = sheet.cell(column + QString::number(row));
+            cells << (cell ? cell->value : QString());
+        }
+        while (!cells.isEmpty() && cells.back().isEmpty())
+            cells.removeLast();
+        got << cells.join('|');
+    }
+    EXPECT_EQ(got, (QStringList{
+                       "Расчетный листок: Иванов И.И., март 2026",
+                       "Не принято мастером позиций:|1|на сумму|22.5",
+                       "",
+                       "Позиции",
+                       "Дата|См.|Изделие / группа|Операция|Вид|Цвет|Кол-во|Брак|Цена|Часы|Сумма|OK",
+                       "02.03.2026|1|Стол СТ-1|Сборка|Готовая продукция|0|10|1|2.5|8|22.5|ok",
+                       "03.03.2026|3|Стол СТ-1|КРАСКА порошковая|Заготовки|0|10|1|2.5|4|22.5|no",
+                       "04.03.2026|1|Подсобник|Подсобник|доля|0|10|1|2.5|2|22.5|ok",
+                       "05.03.2026|2|Оператор покраски|Оператор покраски|доля|0|10|1|2.5|3|22.5|да",
+                       "||||||||Итого:|17|90",
+                       "",
+                       "Хоз. работы и среднесдельная",
+                       "Дата|См.|Изделие / группа|Операция|Вид|Цвет|Кол-во|Брак|Цена|Часы|Сумма|OK",
+                       "02.03.2026||Мебель|Хоз. работы|дн.||||100|4|400",
+                       "03.03.2026||Окна|Хоз. работы|ноч.||||120|2|240",
+                       "04.03.2026||Мебель|Среднесдельная|дн.||||50|8|400",
+                       "||||||||Итого:|14|1040",
+                       "",
+                       "|с р/к|без р/к|часы",
+                       "Сделка:|90|75|17",
+                       "Хоз. работы:|640|533.33|6",
+                       "Ср. сдельная:|400|333.33|8",
+                       "Итого:|1130|941.67|31",
+                   }));
 }
 
 TEST_F(PayStatementTest, ADoubleClickOnAWorkersLineOfTheTimesheetOpensHisStatement) {
@@ -102,13 +191,21 @@ TEST_F(PayStatementTest, ADoubleClickOnAWorkersLineOfTheTimesheetOpensHisStateme
     screen.openPayStatement = [&](int worker, int month, int year) {
         opened.emplace_back(worker, month, year);
     };
-    screen.prepare(TimesheetMode::General, QDate(2026, 3, 10));
     screen.show();
-    ASSERT_GE(screen.DBGrid->model()->rowCount(), 2);
-    const QRect second = screen.DBGrid->visualRect(screen.DBGrid->model()->index(1, 0));
-    QTest::mouseClick(screen.DBGrid->viewport(), Qt::LeftButton, {}, second.center());
-    QTest::mouseDClick(screen.DBGrid->viewport(), Qt::LeftButton, {}, second.center());
-    EXPECT_EQ(opened, (std::vector<std::tuple<int, int, int>>{{2, 3, 2026}}));
+    // The last line of each timesheet: Petrov's in those that list him, else Ivanov's.
+    const std::pair<TimesheetMode, int> lastWorker[] = {{TimesheetMode::Piecework, 2},
+                                                        {TimesheetMode::Household, 1},
+                                                        {TimesheetMode::AveragePiecework, 1},
+                                                        {TimesheetMode::General, 2}};
+    for (const auto& [mode, worker] : lastWorker) {
+        opened.clear();
+        screen.prepare(mode, QDate(2026, 3, 10));
+        const int last = screen.DBGrid->model()->rowCount() - 1;
+        const QRect line = screen.DBGrid->visualRect(screen.DBGrid->model()->index(last, 0));
+        QTest::mouseClick(screen.DBGrid->viewport(), Qt::LeftButton, {}, line.center());
+        QTest::mouseDClick(screen.DBGrid->viewport(), Qt::LeftButton, {}, line.center());
+        EXPECT_EQ(opened, (std::vector<std::tuple<int, int, int>>{{worker, 3, 2026}})) << int(mode);
+    }
 }
 
 } // namespace
