@@ -64,6 +64,8 @@ public:
     bool locate(const QString& field, const QVariant& value);
 
     int fieldIndex(const QString& field) const;
+    // The statement's columns, in their order.
+    const QStringList& fieldNames() const { return fields_; }
     // A field of the current row; invalid when there is no current row.
     QVariant field(const QString& field) const;
     // A field of a visible row, counted from 0.

@@ -212,8 +212,11 @@ private:
             const auto it = section.sums.find(term.field);
             return it == section.sums.end() ? Number() : it->second;
         }
-        return section.lastRow < 0 ? Number()
-                                   : decimalOf<6>(rows_.value(section.lastRow, term.field));
+        // A report-wide field (the period's household works) is on every row; when the kind
+        // filter leaves none, the first row read still holds it.
+        if (section.lastRow < 0)
+            return level == 0 ? decimalOf<6>(rows_.rawValue(0, term.field)) : Number();
+        return decimalOf<6>(rows_.value(section.lastRow, term.field));
     }
     Number amountOf(const Amount& amount, int level) const {
         Number value;

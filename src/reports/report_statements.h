@@ -26,17 +26,22 @@ inline const QString H_Tabel = QStringLiteral(
 // exclusive. Each sums the period's positions and entries in one grouped pass and joins the
 // sums, instead of one sub-select per line; a position's worker is found by his numeric
 // personnel code. The lines of a section come in a fixed order.
+// The positions are first summed by their own worker, product, operation and colour, without
+// any other table; only those sums are joined to the catalog and summed again by group, type
+// and kind. Joining every position of a year to four catalog tables before grouping takes
+// several times as long as the grouping itself.
 
 // By workers: per worker, nomenclature group, type, kind and colour the good pieces and their
 // money, with the worker's household works and average piecework of the group, his entries of
 // both kinds, and those of all workers.
 inline const QString WorkersReport = QStringLiteral(
-    "with s as (select smena.w_id, izdel.nom, izdel.id_nom, vid_oper.vid, oper.naimen, "
-    "smena.color, sum(smena.kol_vo-smena.brak) as k, sum((kol_vo-brak)*smena.cena::numeric) as m "
-    "from accounts_dep.smena, accounts_dep.izdel, accounts_dep.vid_oper, accounts_dep.oper where "
-    "izdel.id=smena.i_id and vid_oper.id=oper.vid and oper.id=smena.o_id and smena.data<:data2 "
-    "and smena.data>=:data1 group by smena.w_id, izdel.nom, izdel.id_nom, vid_oper.vid, "
-    "oper.naimen, smena.color), "
+    "with p as (select w_id, i_id, o_id, color, sum(kol_vo-brak) as k, "
+    "sum((kol_vo-brak)*cena::numeric) as m from accounts_dep.smena where data<:data2 and "
+    "data>=:data1 group by w_id, i_id, o_id, color), "
+    "s as (select p.w_id, izdel.nom, izdel.id_nom, vid_oper.vid, oper.naimen, p.color, "
+    "sum(p.k) as k, sum(p.m) as m from p, accounts_dep.izdel, accounts_dep.vid_oper, "
+    "accounts_dep.oper where izdel.id=p.i_id and vid_oper.id=oper.vid and oper.id=p.o_id group "
+    "by p.w_id, izdel.nom, izdel.id_nom, vid_oper.vid, oper.naimen, p.color), "
     "f as (select f.id_p, f.id_nom, sum(f.cnt*f.price) filter (where f.id_o=7777) as m7, "
     "sum(f.cnt*f.price) filter (where f.id_o=7778) as m8, sum(f.cnt*f.price) as m from "
     "accounts_dep.fatigue f where f.d_date<:data2 and f.d_date>=:data1 group by f.id_p, "
@@ -54,25 +59,28 @@ inline const QString WorkersReport = QStringLiteral(
 
 // By products: per nomenclature group, type, kind and colour the good pieces and their mass.
 inline const QString ProductsReport = QStringLiteral(
-    "select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid, izdel.nom, "
-    "oper.naimen, color, round((izdel.massa*sum(smena.kol_vo-smena.brak))::numeric,2) as mass "
-    "from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where "
-    "izdel.id=smena.i_id and vid_oper.id=oper.vid and oper.id=smena.o_id and "
-    "smena.data<:data2 and smena.data>=:data1 group by izdel.nom,color, oper.naimen, "
-    "vid_oper.vid, izdel.massa order by izdel.nom, vid_oper.vid, oper.naimen, color, mass");
+    "with p as (select i_id, o_id, color, sum(kol_vo-brak) as k from accounts_dep.smena where "
+    "data<:data2 and data>=:data1 group by i_id, o_id, color) "
+    "select sum(p.k)::numeric as kolvo, vid_oper.vid, izdel.nom, oper.naimen, p.color, "
+    "round((izdel.massa*sum(p.k))::numeric,2) as mass from p, accounts_dep.izdel, "
+    "accounts_dep.vid_oper, accounts_dep.oper where izdel.id=p.i_id and vid_oper.id=oper.vid and "
+    "oper.id=p.o_id group by izdel.nom, p.color, oper.naimen, vid_oper.vid, izdel.massa order by "
+    "izdel.nom, vid_oper.vid, oper.naimen, p.color, mass");
 
 // Detailed by workers: per worker, product, type, kind and colour the hours, pieces, rejects,
 // money and bonus, with the worker's household works and average piecework by day and night
 // (money and hours), and the money of both kinds of all workers.
 inline const QString WorkersDetailReport = QStringLiteral(
-    "with s as (select smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, smena.color, "
-    "sum(time) as t, sum(smena.kol_vo) as k, sum(smena.brak) as b, "
-    "sum((kol_vo-brak)*smena.cena::numeric) as m, "
-    "sum(prize*(kol_vo-brak)*cena::numeric/100) as p from accounts_dep.smena, "
-    "accounts_dep.izdel, accounts_dep.oper, accounts_dep.vid_oper where smena.o_id=oper.id and "
-    "smena.i_id=izdel.id and oper.vid=vid_oper.id and smena.data<:data2 and "
-    "smena.data>=:data1 group by smena.w_id, izdel.marka, vid_oper.vid, oper.naimen, "
-    "smena.color), "
+    "with p as (select w_id, i_id, o_id, color, sum(time) as t, sum(kol_vo) as k, sum(brak) as "
+    "b, sum((kol_vo-brak)*cena::numeric) as m, sum(prize*(kol_vo-brak)*cena::numeric/100) as p "
+    "from accounts_dep.smena where data<:data2 and data>=:data1 group by w_id, i_id, o_id, "
+    "color), "
+    // Hours and rejects stay whole numbers, as a single sum of them gives them.
+    "s as (select p.w_id, izdel.marka, vid_oper.vid, oper.naimen, p.color, sum(p.t)::bigint as "
+    "t, sum(p.k) as k, sum(p.b)::bigint as b, sum(p.m) as m, sum(p.p) as p from p, "
+    "accounts_dep.izdel, accounts_dep.oper, accounts_dep.vid_oper where p.o_id=oper.id and "
+    "p.i_id=izdel.id and oper.vid=vid_oper.id group by p.w_id, izdel.marka, vid_oper.vid, "
+    "oper.naimen, p.color), "
     "f as (select f.id_p, "
     "sum(f.cnt*f.price) filter (where f.id_o=7777 and f.i_night=0) as m7, "
     "sum(f.cnt*f.price) filter (where f.id_o=7777 and f.i_night=1) as m7n, "
@@ -101,23 +109,26 @@ inline const QString WorkersDetailReport = QStringLiteral(
 // Detailed by products: per nomenclature group, product, type, kind and colour all pieces
 // made (rejects included), rejects, money and mass.
 inline const QString ProductsDetailReport = QStringLiteral(
-    "select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom, sum(smena.kol_vo)::numeric "
-    "as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)*smena.cena::numeric) as summa, color, "
-    "round((izdel.massa*sum(smena.kol_vo))::numeric,2) as mass from accounts_dep.izdel,"
-    "accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper where smena.o_id=oper.id and "
-    "smena.i_id=izdel.id and oper.vid=vid_oper.id and smena.data<:data2 and "
-    "smena.data>=:data1 group by izdel.nom, marka, vid_oper.vid, oper.naimen, color,massa "
-    "order by izdel.nom,marka, vid_oper.vid, oper.naimen, color");
+    "with p as (select i_id, o_id, color, sum(kol_vo) as k, sum(brak) as b, "
+    "sum((kol_vo-brak)*cena::numeric) as m from accounts_dep.smena where data<:data2 and "
+    "data>=:data1 group by i_id, o_id, color) "
+    "select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom, sum(p.k)::numeric as kolvo, "
+    "sum(p.b)::bigint as brk, sum(p.m) as summa, p.color, "
+    "round((izdel.massa*sum(p.k))::numeric,2) as mass from p, accounts_dep.izdel, "
+    "accounts_dep.oper, accounts_dep.vid_oper where p.o_id=oper.id and p.i_id=izdel.id and "
+    "oper.vid=vid_oper.id group by izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, p.color, "
+    "izdel.massa order by izdel.nom, izdel.marka, vid_oper.vid, oper.naimen, p.color");
 
 // The period's output for the spreadsheet: per nomenclature group, type, kind and colour the
 // good pieces and their mass.
 inline const QString XLS_Rep = QStringLiteral(
-    "select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid, izdel.nom, "
-    "oper.naimen, color,izdel.massa*sum(smena.kol_vo-smena.brak) as mass from "
-    "accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where "
-    "izdel.id=smena.i_id and vid_oper.id=oper.vid and oper.id=smena.o_id and "
-    "smena.data<:data2 and smena.data>=:data1 group by izdel.nom,color, oper.naimen, "
-    "vid_oper.vid, izdel.massa order by izdel.nom, vid_oper.vid, oper.naimen, color");
+    "with p as (select i_id, o_id, color, sum(kol_vo-brak) as k from accounts_dep.smena where "
+    "data<:data2 and data>=:data1 group by i_id, o_id, color) "
+    "select sum(p.k)::numeric as kolvo, vid_oper.vid, izdel.nom, oper.naimen, p.color, "
+    "izdel.massa*sum(p.k) as mass from p, accounts_dep.izdel, accounts_dep.vid_oper, "
+    "accounts_dep.oper where izdel.id=p.i_id and vid_oper.id=oper.vid and oper.id=p.o_id group "
+    "by izdel.nom, p.color, oper.naimen, vid_oper.vid, izdel.massa order by izdel.nom, "
+    "vid_oper.vid, oper.naimen, p.color");
 
 // A worker's name.
 inline const QString WorkerName =

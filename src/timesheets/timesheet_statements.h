@@ -49,8 +49,8 @@ inline const QString AveragePiecework = QStringLiteral(
 
 // The years the month timesheets offer: those of the ledger and the current one.
 inline const QString Years = QStringLiteral(
-    "select distinct year from (select ht.year from accounts_dep.h_tabel ht union select "
-    ":current_year) y order by year");
+    "select distinct year from (select ht.year from accounts_dep.h_tabel ht where ht.year is not "
+    "null union select :current_year) y order by year");
 
 // The years the shift timesheet offers: those of the ledger, the current one and the one of the
 // register's date, so that date can always be chosen.
@@ -93,7 +93,7 @@ inline const QString H_TabelKind = QStringLiteral(
     "accounts_dep.fatigue f where f.d_date<:next and f.d_date>=:first and f.id_o=:kind group by "
     "f.id_p, f.i_night) "
     "select p.s_caption fio, p.id, h.i_type, case when h.i_night=0 then 'дн.' else 'ноч.' end "
-    "as s_night, f.t as i_time, f.m::numeric(10,2) as f_price, case when "
+    "as s_night, h.i_night, f.t as i_time, f.m::numeric(10,2) as f_price, case when "
     "coalesce(f.t,0)::numeric(10,2)=0 then 0 else coalesce(f.m/f.t,0)::numeric(10,2) end as "
     "average_price, %2 from h join cmn_contractor.person p on p.id=h.w_id left join f on "
     "f.id_p=h.w_id and f.i_night=h.i_night order by fio, p.id, h.i_night");

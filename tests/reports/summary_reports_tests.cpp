@@ -2,6 +2,7 @@
 #include "support/db_fixture.h"
 #include "support/screen_helpers.h"
 #include "support/xlsx_reader.h"
+#include "timesheets/household_store.h"
 
 #include <QProcess>
 
@@ -29,7 +30,9 @@ TEST(SummaryReportRules, ThePeriodTitlesAndColoursOfTheReports) {
 }
 
 // March 2026: Ivanov assembled 10 tables (1 rejected) on the 2nd and primed 10 on the 3rd;
-// Petrov painted 10 in RAL 9005 on the 4th; Ivanov's position of 1 April is outside.
+// Petrov painted 10 in RAL 9005 on the 4th and sanded 10 on the 5th (an operation of a third
+// kind, counted with the blanks); Ivanov's position of 1 April is outside. Ivanov's household
+// works of the 3rd: 4 h at 100.
 class SummaryReportsTest : public DbTest {
 protected:
     void SetUp() override {
@@ -39,6 +42,11 @@ protected:
         addPosition(2, 1, 1, "2026-03-03", "no", 4, 100, 1001);
         addPosition(3, 2, 1, "2026-03-04", "no", 4, 100, 1001);
         addPosition(4, 1, 1, "2026-04-01", "no", 4);
+        exec("insert into accounts_dep.oper(id, vid, naimen, i_id, cena_new) values "
+             "(1002, 10, 2, 100, 5)");
+        addPosition(5, 2, 1, "2026-03-05", "no", 4, 100, 1002);
+        HouseholdStore(*dm_).insert(
+            {{1, 7777, 0, 50}, QDate(2026, 3, 3), 4, *Money::parse(u"100"), false});
         exec("update accounts_dep.smena set color = 1 where id = 2;"
              "update accounts_dep.smena set color = 9005 where id = 3");
         workers = std::make_unique<TForm16>(*db_);
@@ -85,11 +93,12 @@ TEST_F(SummaryReportsTest, EachKindPrintsItsOwnRowsOfThePreviousMonth) {
     onScreen([&] {
         EXPECT_EQ(screen->DTPicker1->date(), QDate(2026, 3, 1));
         EXPECT_EQ(screen->DTPicker2->date(), QDate(2026, 4, 1));
-        // The report footer's money and its part without the coefficient, for each kind.
+        // The report footer's money and its part without the coefficient, for each kind: the
+        // kind's positions and all of the period's household works (400.00).
         const std::pair<QRadioButton*, QStringList> kinds[] = {
-            {screen->RadioAll, {"67.50", "56.25"}},
-            {screen->RadioFinished, {"22.50", "18.75"}},
-            {screen->RadioBlanks, {"45.00", "37.50"}},
+            {screen->RadioAll, {"490.00", "408.33"}},
+            {screen->RadioFinished, {"422.50", "352.08"}},
+            {screen->RadioBlanks, {"467.50", "389.58"}},
         };
         for (const auto& [radio, total] : kinds) {
             radio->setChecked(true);
@@ -112,6 +121,14 @@ TEST_F(SummaryReportsTest, EachKindPrintsItsOwnRowsOfThePreviousMonth) {
         screen->DTPicker1->setDate(QDate(2026, 3, 3));
         EXPECT_EQ(screen->showReport(*detail, "Детальный отчет по рабочим"), QString());
         EXPECT_EQ(log.last(), "Начало периода позже его конца!");
+        log.clear();
+        // A kind with no row in the period still prints the period's household works.
+        screen->RadioFinished->setChecked(true);
+        screen->DTPicker1->setDate(QDate(2026, 3, 3));
+        screen->DTPicker2->setDate(QDate(2026, 3, 5));
+        const QString none = pdfText(screen->showReport(*detail, "Детальный отчет по рабочим"));
+        EXPECT_FALSE(none.contains("Иванов"));
+        EXPECT_TRUE(none.simplified().contains("Хоз.р.: 400.00 333.33")) << none.toStdString();
     });
     // The kind is kept until the next opening; the period is the previous month again.
     screen->RadioBlanks->setChecked(true);
@@ -125,7 +142,7 @@ TEST_F(SummaryReportsTest, TheSpreadsheetListsTheOutputWithItsColoursKindsMassAn
     exec("update accounts_dep.smena set kol_vo = 10.5 where id = 1");
     onScreen([&] {
         screen->Button6->click();
-        EXPECT_EQ(screen->Button6->text(), "Excel (3 из 3)");
+        EXPECT_EQ(screen->Button6->text(), "Excel (4 из 4)");
         ASSERT_TRUE(log.empty()) << log.last().toStdString();
         const Sheet sheet = readSheet(writer.savedPath());
         QStringList rows;
@@ -140,7 +157,8 @@ TEST_F(SummaryReportsTest, TheSpreadsheetListsTheOutputWithItsColoursKindsMassAn
         EXPECT_EQ(rows, (QStringList{"Наименование|Операция|Вид продукции|Коробки|Кол-во",
                                      "Мебель|КРАСКА порошковая (грунт)|Заготовки|9|9",
                                      "Мебель|КРАСКА порошковая (цвет: 9005)|Заготовки|9|9",
-                                     "Мебель|Сборка|Готовая продукция|9.5|10"}));
+                                     "Мебель|Сборка|Готовая продукция|9.5|10",
+                                     "Мебель|Сборка|Заготовки|9|9"}));
         EXPECT_TRUE(sheet.cell("D4")->isNumber);
 
         // A period without positions: the header row alone.

@@ -148,6 +148,14 @@ TEST_F(GroupTimesheetTest, EachGroupListsItsWorkersByNightKindWithTheirOwnMoneyA
     asWritten.sort();
     sorted.sort();
     EXPECT_EQ(asWritten, sorted);
+    // With the same columns in the same order.
+    const auto fields = [this](const QString& sql) {
+        DataSet set(*db_, "TabelSet", sql);
+        bindGroupTimesheet(set, GroupTimesheetKind::Household, 3, 2026);
+        set.open();
+        return set.fieldNames();
+    };
+    EXPECT_EQ(fields(groupTimesheetStatement()), fields(ByGroupAsWritten.arg(daySums())));
     EXPECT_EQ(byGroup(GroupTimesheetKind::AveragePiecework, 3),
               QStringList{"Мебель|Иванов И.И.#1 дн. 8h 400.00 50.00/h 400.00: 4=8"});
     EXPECT_EQ(byGroup(GroupTimesheetKind::Household, 4), QStringList{});

@@ -119,6 +119,13 @@ protected:
         set.open();
         return shown(set);
     }
+    // The columns a timesheet's statement gives, in their order.
+    QStringList fields(TimesheetMode mode, const QString& sql) {
+        DataSet set(*db_, "TabelSet", sql);
+        bindMonth(set, mode, 3, 2026);
+        set.open();
+        return set.fieldNames();
+    }
 };
 
 TEST_F(MonthTimesheetTest, EachModeSumsItsOwnRowsOfTheMonthAsTheStatementsAsWritten) {
@@ -139,6 +146,9 @@ TEST_F(MonthTimesheetTest, EachModeSumsItsOwnRowsOfTheMonthAsTheStatementsAsWrit
     for (TimesheetMode mode : Modes) {
         EXPECT_EQ(timesheet(mode, 3, 2026), expected.at(mode)) << int(mode);
         EXPECT_EQ(timesheet(mode, 3, 2026, asWritten.at(mode).arg(daySums())), expected.at(mode))
+            << int(mode);
+        EXPECT_EQ(fields(mode, timesheetStatement(mode)),
+                  fields(mode, asWritten.at(mode).arg(daySums())))
             << int(mode);
     }
     // A month without anything lists nobody; its totals are 0.
