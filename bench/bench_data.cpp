@@ -136,4 +136,22 @@ void BenchDatabase::addMonth(int month, int year, int workers) {
              .arg(workers));
 }
 
+void BenchDatabase::fillWithoutIndexes(const QString& table, const std::function<void()>& fill) {
+    const QString where =
+        QStringLiteral("schemaname||'.'||tablename='%1' and indexdef not like 'CREATE UNIQUE%'")
+            .arg(table);
+    exec(QStringLiteral("create table public.bench_saved_indexes as select schemaname, "
+                        "indexname, indexdef from pg_indexes where %1;"
+                        "do $$ declare i record; begin for i in select schemaname, indexname "
+                        "from public.bench_saved_indexes loop execute 'drop index ' || "
+                        "quote_ident(i.schemaname) || '.' || quote_ident(i.indexname); end "
+                        "loop; end $$;")
+             .arg(where));
+    fill();
+    exec(QStringLiteral(
+        "do $$ declare i record; begin for i in select indexdef from public.bench_saved_indexes "
+        "loop execute i.indexdef; end loop; end $$;"
+        "drop table public.bench_saved_indexes;"));
+}
+
 } // namespace sdelka::bench

@@ -30,6 +30,10 @@ public:
     void addDays(const QDate& lastDay, int days, int perDay);
     // One position per worker, shift and working day of the month.
     void addMonth(int month, int year, int workers);
+    // Drops the secondary indexes of the table, runs `fill` and builds them again from their
+    // saved definitions: building an index once over millions of rows is much faster than
+    // keeping it up to date row by row, and the table ends with the indexes it had.
+    void fillWithoutIndexes(const QString& table, const std::function<void()>& fill);
 
 private:
     QString name_;

@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -46,27 +45,6 @@ constexpr int TotalPositions = 2000000;
 constexpr int PositionsPerDay = 400;
 // Months before the timesheet's month whose ledger is built as well.
 constexpr int LedgerMonthsBefore = 12;
-
-// Drops the secondary indexes of the table, runs `fill` and builds them again from their saved
-// definitions: building an index once over two million rows is much faster than keeping it up to
-// date row by row, and the table ends with the indexes it had.
-void fillWithoutIndexes(BenchDatabase& b, const QString& table, const std::function<void()>& fill) {
-    const QString where =
-        QStringLiteral("schemaname||'.'||tablename='%1' and indexdef not like 'CREATE UNIQUE%'")
-            .arg(table);
-    b.exec(QStringLiteral("create table public.bench_saved_indexes as select schemaname, "
-                          "indexname, indexdef from pg_indexes where %1;"
-                          "do $$ declare i record; begin for i in select schemaname, indexname "
-                          "from public.bench_saved_indexes loop execute 'drop index ' || "
-                          "quote_ident(i.schemaname) || '.' || quote_ident(i.indexname); end "
-                          "loop; end $$;")
-               .arg(where));
-    fill();
-    b.exec(QStringLiteral(
-        "do $$ declare i record; begin for i in select indexdef from public.bench_saved_indexes "
-        "loop execute i.indexdef; end loop; end $$;"
-        "drop table public.bench_saved_indexes;"));
-}
 
 // Household works (two entries, on the same keys on some days) and average piecework of every
 // worker on each of the first 22 working days of the month, the group changing from day to day.
@@ -96,7 +74,7 @@ BenchDatabase& timesheetTable() {
                               "b_excluded) values (51, 2, '51', 'Ремонт', 0)"));
         const int monthPositions = Workers * 4 * WorkingDays;
         const QDate first(Year, Month, 1);
-        fillWithoutIndexes(b, QStringLiteral("accounts_dep.smena"), [&] {
+        b.fillWithoutIndexes(QStringLiteral("accounts_dep.smena"), [&] {
             b.addDays(first.addDays(-1), (TotalPositions - monthPositions) / PositionsPerDay,
                       PositionsPerDay);
         });

@@ -284,6 +284,31 @@ const QString DetailAsWritten =
     "smena.data<:data2 and smena.data>=:data1 group by fio, marka,vid_oper.vid, oper.naimen, "
     "color, w_id order by fio, marka, vid_oper.vid, oper.naimen";
 
+// The reports by products and the spreadsheet's statement as first written: every position
+// joined to the catalog, then grouped.
+const QString ProductsAsWritten =
+    "select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid, izdel.nom, "
+    "oper.naimen, color, round((izdel.massa*sum(smena.kol_vo-smena.brak))::numeric,2) as mass "
+    "from accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where "
+    "izdel.id=smena.i_id and vid_oper.id=oper.vid and oper.id=smena.o_id and "
+    "smena.data<:data2 and smena.data>=:data1 group by izdel.nom,color, oper.naimen, "
+    "vid_oper.vid, izdel.massa order by izdel.nom, vid_oper.vid, oper.naimen, color, mass";
+const QString ProductsDetailAsWritten =
+    "select izdel.marka, vid_oper.vid vid, oper.naimen, izdel.nom, sum(smena.kol_vo)::numeric "
+    "as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)*smena.cena::numeric) as summa, color, "
+    "round((izdel.massa*sum(smena.kol_vo))::numeric,2) as mass from accounts_dep.izdel,"
+    "accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper where smena.o_id=oper.id and "
+    "smena.i_id=izdel.id and oper.vid=vid_oper.id and smena.data<:data2 and "
+    "smena.data>=:data1 group by izdel.nom, marka, vid_oper.vid, oper.naimen, color,massa "
+    "order by izdel.nom,marka, vid_oper.vid, oper.naimen, color";
+const QString OutputAsWritten =
+    "select sum(smena.kol_vo-smena.brak)::numeric as kolvo, vid_oper.vid, izdel.nom, "
+    "oper.naimen, color,izdel.massa*sum(smena.kol_vo-smena.brak) as mass from "
+    "accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper, accounts_dep.oper where "
+    "izdel.id=smena.i_id and vid_oper.id=oper.vid and oper.id=smena.o_id and "
+    "smena.data<:data2 and smena.data>=:data1 group by izdel.nom,color, oper.naimen, "
+    "vid_oper.vid, izdel.massa order by izdel.nom, vid_oper.vid, oper.naimen, color";
+
 QString detailSums() {
     QStringList sums;
     const std::pair<const char*, const char*> money[] = {
@@ -331,21 +356,57 @@ QStringList linesOf(Database& db, const QString& sql, const QStringList& fields)
 
 } // namespace
 
-TEST_F(ReportTest, TheWorkerReportsGiveTheLinesOfTheirStatementsAsFirstWritten) {
+// The program's statements sum the positions by worker, product, operation and colour before
+// they join the catalog; every line must come out as the statements as first written give it.
+TEST_F(ReportTest, TheReportsGiveTheLinesOfTheirStatementsAsFirstWritten) {
     // A namesake with entries of his own and no positions, and a second worker of a group.
     exec("insert into accounts_dep.person(id, fio, s_staffpos_hl) values (3, 'Сидоров С.С.', '')");
     addPosition(6, 3, 2, "2026-03-09", "no", 5, 101);
     HouseholdStore(*dm_).insert(
         {{3, 7778, 1, 51}, QDate(2026, 3, 9), 3, *Money::parse(u"70"), true});
+    // Lines that take several positions: Ivanov's second assembly of the table at another price,
+    // with a bonus and two rejects; Petrov's assembly of the table; a chair of the table's
+    // group and mass (one line with the table by products, a line of its own in detail); a
+    // product of no group; and a position of an operation the catalog does not have, which no
+    // report shows.
+    exec("insert into cmn_gds_and_srv.gds_and_srv(id, s_caption, s_description, id_msm_bs, "
+         "massa, id_class_item) values (102, 'Стул СТ-2', '', 6, 1, 50), (103, 'Ящик', '', 6, "
+         "0.5, null)");
+    addPosition(7, 1, 3, "2026-03-06", "no", 3);
+    exec("update accounts_dep.smena set cena = 3.75, prize = 10, brak = 2 where id = 7");
+    addPosition(8, 2, 1, "2026-03-10", "no", 6);
+    addPosition(9, 1, 1, "2026-03-11", "no", 2, 102);
+    addPosition(10, 2, 1, "2026-03-11", "no", 1, 103, 1001);
+    addPosition(11, 1, 1, "2026-03-12", "no", 1, 100, 4242);
+
     const QStringList workers = {"fio",    "kolvo",   "vid",        "summa",
                                  "nom",    "naimen",  "color",      "f_sum7",
                                  "f_sum8", "f_sum78", "f_sum7_all", "f_sum8_all"};
-    EXPECT_EQ(linesOf(*db_, sql::WorkersReport, workers), linesOf(*db_, WorkersAsWritten, workers));
     const QStringList detail = {"fio",       "marka",    "vid",       "naimen",     "sum_time",
                                 "kolvo",     "brk",      "summa",     "color",      "s_prize",
                                 "f_sum7",    "f_sum7_n", "f_sum8",    "f_sum8_n",   "f_sum7h",
                                 "f_sum7h_n", "f_sum8h",  "f_sum8h_n", "f_sum7_all", "f_sum8_all"};
-    const QStringList program = linesOf(*db_, sql::WorkersDetailReport, detail);
-    EXPECT_EQ(program.size(), 4);
-    EXPECT_EQ(program, linesOf(*db_, DetailAsWritten.arg(detailSums()), detail));
+    const QStringList products = {"kolvo", "vid", "nom", "naimen", "color", "mass"};
+    const QStringList productsDetail = {"marka", "vid",   "naimen", "nom", "kolvo",
+                                        "brk",   "summa", "color",  "mass"};
+    const struct {
+        const char* name;
+        const QString& program;
+        QString asWritten;
+        const QStringList& fields;
+        int lines;
+    } statements[] = {
+        {"WorkersReport", sql::WorkersReport, WorkersAsWritten, workers, 6},
+        {"WorkersDetailReport", sql::WorkersDetailReport, DetailAsWritten.arg(detailSums()), detail,
+         7},
+        {"ProductsReport", sql::ProductsReport, ProductsAsWritten, products, 4},
+        {"ProductsDetailReport", sql::ProductsDetailReport, ProductsDetailAsWritten, productsDetail,
+         5},
+        {"XLS_Rep", sql::XLS_Rep, OutputAsWritten, products, 4},
+    };
+    for (const auto& s : statements) {
+        const QStringList program = linesOf(*db_, s.program, s.fields);
+        EXPECT_EQ(program.size(), s.lines) << s.name;
+        EXPECT_EQ(program, linesOf(*db_, s.asWritten, s.fields)) << s.name;
+    }
 }
