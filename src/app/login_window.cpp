@@ -90,6 +90,9 @@ void TForm23::login() {
     reg_.N11->setEnabled(role == Role::FullAccess);
     if (!role) {
         showError(QStringLiteral("Введены неверные данные."));
+        // The next code typed replaces the wrong one.
+        Edit1->setFocus();
+        Edit1->selectAll();
         return;
     }
     applyRestrictions(*role, {&reg_});

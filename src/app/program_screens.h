@@ -9,7 +9,6 @@
 #include "register/distribution_screens.h"
 #include "register/position_editor.h"
 #include "register/register_screen.h"
-#include "register/value_dialog.h"
 #include "reports/pay_statement.h"
 #include "reports/report_forms.h"
 #include "reports/summary_reports_screen.h"
@@ -18,6 +17,7 @@
 #include "timesheets/household_screens.h"
 #include "timesheets/month_timesheet_screen.h"
 #include "timesheets/shift_timesheet_screen.h"
+#include "widgets/value_dialog.h"
 
 namespace sdelka {
 
@@ -35,10 +35,11 @@ public:
     TForm10 operationEditor;
     TForm22 norms;
     TForm4 operations;
+    // Before the workers list, which asks it for a helper's hours.
+    TForm132 hoursDialog;
     TForm5 workers;
     TForm9 typeEditor;
     TForm8 types;
-    TForm132 hoursDialog;
     TForm11 positionEditor;
     TForm29 groupEditor;
     TForm26 groups;

@@ -1,5 +1,7 @@
 #include "app/restrictions.h"
 
+#include "widgets/restriction.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -11,6 +13,8 @@ void applyRestrictions(Role role, const QList<QWidget*>& screens) {
             if (screen->objectName() != r.screen)
                 continue;
             QObject* control = screen->findChild<QObject*>(r.control);
+            if (control)
+                markRestricted(control);
             if (auto* menu = qobject_cast<QMenu*>(control)) {
                 menu->menuAction()->setEnabled(false);
                 menu->setEnabled(false);

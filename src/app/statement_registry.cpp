@@ -5,6 +5,7 @@
 #include "catalogs/operation_statements.h"
 #include "catalogs/product_group_statements.h"
 #include "data/statements.h"
+#include "positions/hours_ledger.h"
 #include "positions/ledger_statements.h"
 #include "positions/position_statements.h"
 #include "register/distribution_statements.h"
@@ -18,15 +19,8 @@
 namespace sdelka {
 
 std::vector<RegisteredStatement> allStatements() {
-    // The assembled ones with the parts the program puts in: day 5 of a 31-day month.
-    QStringList otherDays, columns, arrays, daySums;
-    for (int d = 1; d <= 31; ++d) {
-        if (d != 5)
-            otherDays << QStringLiteral("d%1").arg(d);
-        columns << QStringLiteral("d%1").arg(d);
-        arrays << QStringLiteral(":a%1::int[]").arg(d);
-        daySums << QStringLiteral("sum(f.cnt) filter (where extract(day from f.d_date)=%1)").arg(d);
-    }
+    // The assembled ones as the program assembles them: day 5 of a 31-day month.
+    const QDate day(2026, 3, 5);
     return {
         {"ReadVersion", sql::ReadVersion},
         {"WriteStamp", sql::WriteStamp},
@@ -108,15 +102,11 @@ std::vector<RegisteredStatement> allStatements() {
         {"PaintingGroupTaken", sql::PaintingGroupTaken},
         {"PaintingDeleteGroup", sql::PaintingDeleteGroup},
         {"PaintingDeleteOperator", sql::PaintingDeleteOperator},
-        {"LedgerDay", sql::LedgerDay.arg(5).arg(otherDays.join(QLatin1Char(','))).arg(30)},
-        {"LedgerInsertMonth", sql::LedgerInsertMonth.arg(columns.join(QStringLiteral(", ")),
-                                                         arrays.join(QStringLiteral(", ")))},
-        {"HouseholdLedgerDay",
-         sql::HouseholdLedgerDay.arg(5).arg(otherDays.join(QLatin1Char(','))).arg(30)},
+        {"LedgerDay", ledgerDayStatement(day)},
+        {"LedgerInsertMonth", ledgerMonthInsertStatement(day.daysInMonth())},
+        {"HouseholdLedgerDay", householdDayStatement(day)},
         {"HouseholdLedgerDeleteMonth", sql::HouseholdLedgerDeleteMonth},
-        {"HouseholdLedgerInsertMonth",
-         sql::HouseholdLedgerInsertMonth.arg(columns.join(QStringLiteral(", ")),
-                                             daySums.join(QStringLiteral(", ")))},
+        {"HouseholdLedgerInsertMonth", householdMonthInsertStatement(day.daysInMonth())},
         {"Fatigue", sql::Fatigue},
         {"TypeWork", sql::TypeWork},
         {"InsertEntry", sql::InsertEntry},

@@ -6,72 +6,134 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sdelka {
 
-CatalogList buildCatalogList(QDialog* screen, DataSet& set, std::vector<GridColumn> columns,
-                             const QString& searchField, const CatalogListLayout& layout,
-                             const CatalogHandlers& handlers) {
-    CatalogList list;
-    list.grid = new DataGrid(screen);
-    list.grid->setObjectName(QStringLiteral("DBGrid1"));
+CatalogListScreen::CatalogListScreen(QWidget* parent) : QDialog(parent) {}
+
+void CatalogListScreen::buildList(DataSet& rows, std::vector<GridColumn> columns,
+                                  const QString& searchField, const CatalogListLayout& layout,
+                                  const CatalogHandlers& handlers) {
+    rows_ = &rows;
+    DBGrid1 = named(new DataGrid(this), "DBGrid1");
     if (!columns.empty())
-        list.grid->setColumns(std::move(columns));
-    list.grid->setDataSet(&set);
-    list.add = pushButton(QStringLiteral("Добавить"), layout.addName);
-    list.change = pushButton(QStringLiteral("Изменить"), layout.changeName);
-    list.remove = pushButton(QStringLiteral("Удалить"), layout.removeName);
-    list.exit = pushButton(QStringLiteral("Выход"), "Button4");
-    list.search = new QLineEdit;
-    list.search->setObjectName(QStringLiteral("Edit1"));
-    list.search->setPlaceholderText(QStringLiteral("Поиск"));
-    new SearchBox(list.search, set, searchField, layout.match);
+        DBGrid1->setColumns(std::move(columns));
+    DBGrid1->setDataSet(&rows);
+    add_ = pushButton(QStringLiteral("Добавить"), layout.addName);
+    change_ = pushButton(QStringLiteral("Изменить"), layout.changeName);
+    remove_ = pushButton(QStringLiteral("Удалить"), layout.removeName);
+    Button4 = pushButton(QStringLiteral("Выход"), "Button4");
+    Edit1 = named(new QLineEdit, "Edit1");
+    Edit1->setPlaceholderText(QStringLiteral("Поиск"));
+    new SearchBox(Edit1, rows, searchField, layout.match);
+    searchInCatalog_ = layout.searchInCatalog;
 
     using Search = CatalogListLayout::Search;
     auto* bar = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{list.add, list.change, list.remove})
+    for (QWidget* w : std::initializer_list<QWidget*>{add_, change_, remove_})
         bar->addWidget(w);
     for (QWidget* w : layout.extras)
         bar->addWidget(w);
     if (layout.searchPlace == Search::InBar)
-        bar->addWidget(list.search);
+        bar->addWidget(Edit1);
     bar->addStretch();
-    bar->addWidget(list.exit);
-    auto* box = new QVBoxLayout(screen);
+    bar->addWidget(Button4);
+    auto* box = new QVBoxLayout(this);
     if (layout.searchPlace == Search::AboveGrid)
-        box->addWidget(list.search);
-    box->addWidget(list.grid, 1);
+        box->addWidget(Edit1);
+    box->addWidget(DBGrid1, 1);
     if (layout.searchPlace == Search::UnderGrid)
-        box->addWidget(list.search);
+        box->addWidget(Edit1);
     box->addLayout(bar);
+    Edit1->setVisible(searchInCatalog_);
     // Enter adds in the catalog.
-    list.add->setDefault(true);
+    add_->setDefault(true);
 
-    QObject::connect(list.add, &QPushButton::clicked, screen, guarded(handlers.add));
-    QObject::connect(list.change, &QPushButton::clicked, screen, guarded(handlers.change));
-    QObject::connect(list.grid, &QAbstractItemView::doubleClicked, screen,
-                     guarded(handlers.doubleClick ? handlers.doubleClick : handlers.change));
-    QObject::connect(list.remove, &QPushButton::clicked, screen, guarded(handlers.remove));
-    QObject::connect(list.exit, &QPushButton::clicked, screen, &QDialog::reject);
-    return list;
+    connect(add_, &QPushButton::clicked, this, guarded(handlers.add));
+    connect(change_, &QPushButton::clicked, this, guarded(handlers.change));
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
+            guarded(handlers.doubleClick ? handlers.doubleClick : handlers.change));
+    connect(remove_, &QPushButton::clicked, this, guarded(handlers.remove));
+    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void showAsCatalog(const CatalogList& list) {
-    list.change->setText(QStringLiteral("Изменить"));
-    list.change->setDefault(false);
-    list.add->setDefault(true);
-    list.add->show();
-    list.remove->show();
+void CatalogListScreen::reserveRows(std::span<const int> ids) {
+    reservedIds_.assign(ids.begin(), ids.end());
+    // The buttons follow the current row wherever it moves: a click in the grid, the search,
+    // a locate, a reopening.
+    connect(rows_, &DataSet::reset, this, [this] { followCurrentRow(); });
+    connect(rows_, &DataSet::currentChanged, this, [this] { followCurrentRow(); });
+    followCurrentRow();
 }
 
-void showAsPicker(const CatalogList& list, bool keepAdd) {
-    list.change->setText(QStringLiteral("Выбрать"));
-    list.change->show();
-    list.change->setDefault(true);
-    list.remove->hide();
-    if (!keepAdd)
-        list.add->hide();
-    list.search->show();
-    list.search->clear();
+bool CatalogListScreen::onReservedRow() const {
+    if (reservedIds_.empty() || rows_->isEmpty())
+        return false;
+    return std::ranges::find(reservedIds_, rows_->field(QStringLiteral("id")).toInt()) !=
+           reservedIds_.end();
+}
+
+bool CatalogListScreen::onChangeableRow() const {
+    return !rows_->isEmpty() && !onReservedRow();
+}
+
+void CatalogListScreen::followCurrentRow() {
+    const bool reserved = onReservedRow();
+    change_->setEnabled(!reserved);
+    remove_->setEnabled(!reserved);
+}
+
+void CatalogListScreen::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (Edit1->isVisible())
+        Edit1->setFocus();
+}
+
+void CatalogListScreen::showAsCatalog() {
+    change_->setText(QStringLiteral("Изменить"));
+    change_->setDefault(false);
+    add_->setDefault(true);
+    add_->show();
+    remove_->show();
+    Edit1->setVisible(searchInCatalog_);
+}
+
+void CatalogListScreen::clearSearch() {
+    Edit1->clear();
+    rows_->setFiltered(false);
+}
+
+void CatalogListScreen::runCatalog() {
+    showAsCatalog();
+    rows_->open();
+    exec();
+    // The rows are shared with the pickers: a search must not outlive the list.
+    clearSearch();
+    rows_->close();
+}
+
+void CatalogListScreen::showPicker(const PickerSteps& steps) {
+    change_->setText(QStringLiteral("Выбрать"));
+    change_->show();
+    change_->setDefault(true);
+    remove_->hide();
+    add_->setVisible(steps.keepAdd);
+    Edit1->show();
+    // Emptying the search switches its filter off before the picker sets one of its own.
+    Edit1->clear();
+    if (steps.prepare)
+        steps.prepare();
+    rows_->open();
+    if (steps.opened)
+        steps.opened();
+    exec();
+    showAsCatalog();
+    clearSearch();
+    if (steps.finish)
+        steps.finish();
+    if (!steps.keepRowsOpen)
+        rows_->close();
 }
 
 EditorButtons addEditorButtons(QDialog* editor, QBoxLayout* layout,

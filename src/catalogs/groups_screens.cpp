@@ -21,13 +21,11 @@ constexpr int ListHeight = 460;
 TForm29::TForm29(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("TForm29"));
     setWindowTitle(QStringLiteral("Ведение групп (29)"));
-    Edit1 = new QLineEdit;
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1 = named(new QLineEdit, "Edit1");
     // One character more than the column holds, so that an over-long name is noticed.
     Edit1->setMaxLength(NameLength + 1);
     Edit1->setMinimumWidth(360);
-    CheckBox1 = new QCheckBox(QStringLiteral("Не используется"));
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1 = named(new QCheckBox(QStringLiteral("Не используется")), "CheckBox1");
     auto* group = new QGroupBox(QStringLiteral("Номенклатурная группа"));
     auto* form = new QVBoxLayout(group);
     form->addWidget(new QLabel(QStringLiteral("Наименование")));
@@ -75,7 +73,7 @@ void TForm29::save() {
 }
 
 TForm26::TForm26(TDataModule6& dm, TForm29& editor, QWidget* parent)
-    : QDialog(parent), item(dm.ADO_DB, QStringLiteral("item"), sql::Groups),
+    : CatalogListScreen(parent), item(dm.ADO_DB, QStringLiteral("item"), sql::Groups),
       item_gds(dm.ADO_DB, QStringLiteral("item_gds"), sql::GroupUse), dm_(dm), editor_(editor) {
     setObjectName(QStringLiteral("TForm26"));
     setWindowTitle(QStringLiteral("Номенклатура (26)"));
@@ -84,20 +82,12 @@ TForm26::TForm26(TDataModule6& dm, TForm29& editor, QWidget* parent)
     layout.addName = "Button2";
     layout.changeName = "Button3";
     layout.removeName = "Button1";
-    list_ = buildCatalogList(this, item, {}, QStringLiteral("s_caption"), layout,
-                             {[this] { add(); }, [this] { changeOrPick(); }, [this] { remove(); }});
-    DBGrid1 = list_.grid;
-    Button2 = list_.add;
-    Button3 = list_.change;
-    Button1 = list_.remove;
-    Button4 = list_.exit;
-    Edit1 = list_.search;
+    buildList(item, {}, QStringLiteral("s_caption"), layout,
+              {[this] { add(); }, [this] { changeOrPick(); }, [this] { remove(); }});
+    Button2 = addButton();
+    Button3 = changeButton();
+    Button1 = removeButton();
     showExcludedColumn(true);
-}
-
-void TForm26::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    Edit1->setFocus();
 }
 
 void TForm26::showExcludedColumn(bool shown) {
@@ -108,33 +98,24 @@ void TForm26::showExcludedColumn(bool shown) {
 
 void TForm26::showCatalog() {
     Tag = Mode::Catalog;
-    item.open();
-    showAsCatalog(list_);
-    exec();
-    Edit1->clear();
-    item.close();
+    runCatalog();
 }
 
 std::optional<CatalogChoice> TForm26::pick() {
     Tag = Mode::Household;
-    choice_.reset();
-    // The search field is emptied first: emptying it switches any filter off.
-    showAsPicker(list_);
-    item.setFilter(
-        [](const RowView& row) { return row[QStringLiteral("b_excluded")].toInt() == 0; });
-    item.setFiltered(true);
-    showExcludedColumn(false);
-    setFixedWidth(ChooserWidth);
-    item.open();
-    exec();
-    Button1->show();
-    Button2->show();
-    Edit1->clear();
-    item.close();
-    showExcludedColumn(true);
-    setFixedWidth(ListWidth);
-    item.setFiltered(false);
-    return choice_;
+    PickerSteps steps;
+    steps.prepare = [this] {
+        item.setFilter(
+            [](const RowView& row) { return row[QStringLiteral("b_excluded")].toInt() == 0; });
+        item.setFiltered(true);
+        showExcludedColumn(false);
+        setFixedWidth(ChooserWidth);
+    };
+    steps.finish = [this] {
+        showExcludedColumn(true);
+        setFixedWidth(ListWidth);
+    };
+    return runPicker(choice_, steps);
 }
 
 void TForm26::add() {
@@ -146,7 +127,7 @@ void TForm26::add() {
 }
 
 void TForm26::changeOrPick() {
-    if (item.isEmpty())
+    if (!onChangeableRow())
         return;
     const int id = item.field(QStringLiteral("id")).toInt();
     const QString name = item.field(QStringLiteral("s_caption")).toString();
@@ -163,7 +144,7 @@ void TForm26::changeOrPick() {
 }
 
 void TForm26::remove() {
-    if (item.isEmpty())
+    if (!onChangeableRow())
         return;
     const int id = item.field(QStringLiteral("id")).toInt();
     for (const char* name : {"id_nom1", "id_nom2", "id_nom3"})

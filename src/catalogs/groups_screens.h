@@ -43,19 +43,16 @@ private:
 
 // The nomenclature group list "Номенклатура (26)": the catalog, and the group chooser of the
 // household-works entry, which offers only the groups still in use.
-class TForm26 : public QDialog {
+class TForm26 : public CatalogListScreen {
     Q_OBJECT
 public:
     enum class Mode { Catalog = 0, Household = 24 };
 
     TForm26(TDataModule6& dm, TForm29& editor, QWidget* parent = nullptr);
 
-    DataGrid* DBGrid1;
     QPushButton* Button2; // "Добавить"
     QPushButton* Button3; // "Изменить" / "Выбрать"
     QPushButton* Button1; // "Удалить"
-    QLineEdit* Edit1;     // search
-    QPushButton* Button4; // "Выход"
 
     // The groups, with "V" in s_excl for those no longer used.
     DataSet item;
@@ -74,15 +71,11 @@ public:
     void changeOrPick();
     void remove();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void showExcludedColumn(bool shown);
 
     TDataModule6& dm_;
     TForm29& editor_;
-    CatalogList list_;
     std::optional<CatalogChoice> choice_;
 };
 

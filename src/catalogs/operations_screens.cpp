@@ -3,7 +3,6 @@
 #include "catalogs/operation_statements.h"
 #include "catalogs/prices_export.h"
 #include "core/norms.h"
-#include "data/reserved_ids.h"
 #include "widgets/controls.h"
 #include "widgets/messages.h"
 
@@ -52,8 +51,7 @@ protected:
 TForm22::TForm22(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("TForm22"));
     setWindowTitle(QStringLiteral("Норматив"));
-    DBGrid1 = new QTableWidget(0, 3, this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1 = named(new QTableWidget(0, 3, this), "DBGrid1");
     DBGrid1->setHorizontalHeaderLabels(
         {QStringLiteral("Норматив"), QStringLiteral("Цена"), QStringLiteral("Премия, %")});
     QFont bold = DBGrid1->horizontalHeader()->font();
@@ -250,14 +248,11 @@ TForm10::TForm10(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     Edit2 = readOnly("Edit2");
     Button3 = pushButton(QStringLiteral("..."), "Button3");
     Button4 = pushButton(QStringLiteral("..."), "Button4");
-    ComboBox1 = new QComboBox;
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1 = named(new QComboBox, "ComboBox1");
     ComboBox1->addItems({QStringLiteral("Готовая продукция"), QStringLiteral("Заготовки")});
-    Label4 = new QLabel(QStringLiteral("min Цена"));
-    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4 = named(new QLabel(QStringLiteral("min Цена")), "Label4");
     Label4->hide();
-    Edit3 = new QLineEdit;
-    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3 = named(new QLineEdit, "Edit3");
     Edit3->installEventFilter(new PriceKeys(Edit3));
     Edit3->hide();
 
@@ -369,15 +364,14 @@ void TForm10::save() {
 
 TForm4::TForm4(TDataModule6& dm, TForm10& editor, TForm22& norms, SpreadsheetWriter& writer,
                QWidget* parent)
-    : QDialog(parent), dm_(dm), editor_(editor), norms_(norms), writer_(writer),
+    : CatalogListScreen(parent), dm_(dm), editor_(editor), norms_(norms), writer_(writer),
       operations_(dm.Oper) {
     setObjectName(QStringLiteral("TForm4"));
     setWindowTitle(QStringLiteral("Цены (4)"));
     // A fixed border, sized to the grid's columns.
     setFixedSize(1200, 600);
     Button5 = pushButton(QStringLiteral("Excel"), "Button5");
-    CheckBox1 = new QCheckBox(QStringLiteral("Цены"));
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1 = named(new QCheckBox(QStringLiteral("Цены")), "CheckBox1");
     QFont bold = CheckBox1->font();
     bold.setBold(true);
     CheckBox1->setFont(bold);
@@ -385,62 +379,45 @@ TForm4::TForm4(TDataModule6& dm, TForm10& editor, TForm22& norms, SpreadsheetWri
     CatalogListLayout layout;
     layout.match = SearchBox::Match::Substring;
     layout.extras = {Button5, CheckBox1};
-    list_ = buildCatalogList(
-        this, operations_,
-        {
-            {QStringLiteral("Марка"), QStringLiteral("marka"), 300},
-            {QStringLiteral("Ном. гр. "), QStringLiteral("s_caption"), 300},
-            {QStringLiteral("Опреция"), QStringLiteral("vid"), 243},
-            {QStringLiteral("Цена (min)"), QStringLiteral("cena"), 74},
-            {QStringLiteral("Вид"), QStringLiteral("nmn"), 139},
-            {QStringLiteral("id"), QStringLiteral("id"), 0, left, true, true},
-            {QStringLiteral("i_id"), QStringLiteral("i_id"), 0, left, true, true},
-            {QStringLiteral("oper_vid"), QStringLiteral("oper_vid"), 0, left, true, true},
-            {QStringLiteral("Нормы (шт.)"), QStringLiteral("norma"), 76},
-        },
-        QStringLiteral("marka"), layout,
-        {[this] { add(); }, [this] { changeOrPick(); }, [this] { remove(); },
-         [this] { gridDoubleClicked(); }});
-    DBGrid1 = list_.grid;
-    Button1 = list_.add;
-    Button2 = list_.change;
-    Button3 = list_.remove;
-    Button4 = list_.exit;
-    Edit1 = list_.search;
+    buildList(operations_,
+              {
+                  {QStringLiteral("Марка"), QStringLiteral("marka"), 300},
+                  {QStringLiteral("Ном. гр. "), QStringLiteral("s_caption"), 300},
+                  {QStringLiteral("Опреция"), QStringLiteral("vid"), 243},
+                  {QStringLiteral("Цена (min)"), QStringLiteral("cena"), 74},
+                  {QStringLiteral("Вид"), QStringLiteral("nmn"), 139},
+                  {QStringLiteral("id"), QStringLiteral("id"), 0, left, true, true},
+                  {QStringLiteral("i_id"), QStringLiteral("i_id"), 0, left, true, true},
+                  {QStringLiteral("oper_vid"), QStringLiteral("oper_vid"), 0, left, true, true},
+                  {QStringLiteral("Нормы (шт.)"), QStringLiteral("norma"), 76},
+              },
+              QStringLiteral("marka"), layout,
+              {[this] { add(); }, [this] { changeOrPick(); }, [this] { remove(); },
+               [this] { gridDoubleClicked(); }});
+    // The household works and average piecework operations are neither changed, chosen nor
+    // deleted.
+    reserveRows(FixedRowIds);
+    Button1 = addButton();
+    Button2 = changeButton();
+    Button3 = removeButton();
     Edit1->setPlaceholderText(QStringLiteral("Поиск по марке"));
     connect(Button5, &QPushButton::clicked, this, guarded([this] { exportToSpreadsheet(); }));
 }
 
-void TForm4::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (Edit1->isVisible())
-        Edit1->setFocus();
-}
-
 void TForm4::showCatalog() {
     Tag = Mode::Catalog;
-    operations_.open();
-    showAsCatalog(list_);
-    exec();
-    operations_.close();
+    runCatalog();
 }
 
 std::optional<OperationChoice> TForm4::pick(int current) {
     Tag = Mode::Position;
-    choice_.reset();
-    operations_.open();
-    if (current == 0 || !operations_.locate(QStringLiteral("id"), current))
-        operations_.first();
-    showAsPicker(list_);
-    exec();
-    operations_.setFiltered(false);
-    return choice_;
-}
-
-bool TForm4::onReservedRow() const {
-    const int id = operations_.field(QStringLiteral("id")).toInt();
-    return operations_.isEmpty() || id == reserved::HouseholdWorks ||
-           id == reserved::AveragePiecework;
+    PickerSteps steps;
+    steps.opened = [this, current] {
+        if (current == 0 || !operations_.locate(QStringLiteral("id"), current))
+            operations_.first();
+    };
+    steps.keepRowsOpen = true;
+    return runPicker(choice_, steps);
 }
 
 void TForm4::add() {
@@ -456,7 +433,7 @@ void TForm4::add() {
 }
 
 void TForm4::changeOrPick() {
-    if (onReservedRow())
+    if (!onChangeableRow())
         return;
     if (Tag == Mode::Position) {
         OperationChoice c;
@@ -485,7 +462,7 @@ void TForm4::gridDoubleClicked() {
 }
 
 void TForm4::remove() {
-    if (onReservedRow())
+    if (!onChangeableRow())
         return;
     // An operation's positions would drop out of the register and every total, unpaid.
     if (dm_.CheckExists(sql::OperationUsed,

@@ -120,7 +120,7 @@ private:
 
 // The operations list "Цены (4)": the catalog of operations with their lowest price, and the
 // chooser of the position editor.
-class TForm4 : public QDialog {
+class TForm4 : public CatalogListScreen {
     Q_OBJECT
 public:
     enum class Mode { Catalog = 0, Position = 1 };
@@ -128,14 +128,11 @@ public:
     TForm4(TDataModule6& dm, TForm10& editor, TForm22& norms, SpreadsheetWriter& writer,
            QWidget* parent = nullptr);
 
-    DataGrid* DBGrid1;
     QPushButton* Button1; // "Добавить"
     QPushButton* Button2; // "Изменить" / "Выбрать"
     QPushButton* Button3; // "Удалить"
     QPushButton* Button5; // "Excel"
     QCheckBox* CheckBox1; // "Цены"
-    QLineEdit* Edit1;     // search
-    QPushButton* Button4; // "Выход"
 
     Mode Tag = Mode::Catalog;
 
@@ -150,18 +147,12 @@ public:
     void remove();
     void exportToSpreadsheet();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    bool onReservedRow() const;
-
     TDataModule6& dm_;
     TForm10& editor_;
     TForm22& norms_;
     SpreadsheetWriter& writer_;
     DataSet& operations_;
-    CatalogList list_;
     std::optional<OperationChoice> choice_;
 };
 

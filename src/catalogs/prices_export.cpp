@@ -24,9 +24,9 @@ ExportResult exportPrices(TDataModule6& dm, SpreadsheetWriter& writer,
         writer.WriteCell(1, 1, row, report.value(r, QStringLiteral("marka")).toString());
         writer.WriteCell(1, 2, row, report.value(r, QStringLiteral("vid")).toString());
         // A price goes in as a number: as text, 1000 and more would carry a group separator.
-        const QVariant price = report.value(r, QStringLiteral("cena"));
-        if (!price.isNull())
-            writer.WriteNumber(1, 3, row, price.toDouble());
+        // It is read exactly, to the four places of a piece price; only the cell takes a double.
+        if (!report.value(r, QStringLiteral("cena")).isNull())
+            writer.WriteNumber(1, 3, row, report.decimal<4>(r, QStringLiteral("cena")).toDouble());
         writer.WriteCell(1, 4, row, productKind(report.value(r, QStringLiteral("naimen")).toInt()));
         if (progress)
             progress(r + 1, total);

@@ -2,7 +2,6 @@
 
 #include "catalogs/product_group_statements.h"
 #include "core/decimal.h"
-#include "data/reserved_ids.h"
 #include "positions/position_store.h"
 #include "widgets/messages.h"
 
@@ -29,12 +28,10 @@ TForm7::TForm7(TDataModule6& dm, QWidget* parent)
     : QDialog(parent), dm_(dm), groups_(dm.ADO_DB, QStringLiteral("cb_item"), sql::ProductGroups) {
     setObjectName(QStringLiteral("TForm7"));
     setWindowTitle(QStringLiteral("Изделие"));
-    Edit1 = new QLineEdit;
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1 = named(new QLineEdit, "Edit1");
     // One character more than the column holds, so that an over-long name is noticed.
     Edit1->setMaxLength(NameLength + 1);
-    Edit2 = new QLineEdit;
-    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2 = named(new QLineEdit, "Edit2");
     // The product list reads the mass as numeric(28,6), 22 digits before the point: a text of
     // 22 characters always fits.
     Edit2->setMaxLength(MassLength);
@@ -42,8 +39,7 @@ TForm7::TForm7(TDataModule6& dm, QWidget* parent)
     Edit2->setContextMenuPolicy(Qt::NoContextMenu);
     Edit2->setAcceptDrops(false);
     Edit2->installEventFilter(this);
-    cb_item = new QComboBox;
-    cb_item->setObjectName(QStringLiteral("cb_item"));
+    cb_item = named(new QComboBox, "cb_item");
     cb_item->setMinimumWidth(300);
     auto* group = new QGroupBox(QStringLiteral("Данные об изделии"));
     auto* form = new QVBoxLayout(group);
@@ -145,7 +141,8 @@ void TForm7::save() {
 }
 
 TForm3::TForm3(TDataModule6& dm, TForm7& editor, QWidget* parent)
-    : QDialog(parent), Izdel_Smena(dm.ADO_DB, QStringLiteral("Izdel_Smena"), sql::ProductPositions),
+    : CatalogListScreen(parent),
+      Izdel_Smena(dm.ADO_DB, QStringLiteral("Izdel_Smena"), sql::ProductPositions),
       ii_oper(dm.ADO_DB, QStringLiteral("ii_oper"), sql::ProductPrices), dm_(dm), editor_(editor),
       products_(dm.Izdel) {
     setObjectName(QStringLiteral("TForm3"));
@@ -153,54 +150,29 @@ TForm3::TForm3(TDataModule6& dm, TForm7& editor, QWidget* parent)
     resize(680, 560);
     CatalogListLayout layout;
     layout.searchPlace = CatalogListLayout::Search::UnderGrid;
-    list_ = buildCatalogList(this, products_,
-                             {{QStringLiteral("Марка изделия"), QStringLiteral("marka"), 300},
-                              {QStringLiteral("Номенклатурная группа"), QStringLiteral("nom"), 220},
-                              {QStringLiteral("Коробки"), QStringLiteral("massa"), 90}},
-                             QStringLiteral("marka"), layout,
-                             {[this] { add(); }, [this] { changeOrPick(); }, [this] { remove(); }});
-    DBGrid1 = list_.grid;
-    Button1 = list_.add;
-    Button2 = list_.change;
-    Button3 = list_.remove;
-    Button4 = list_.exit;
-    Edit1 = list_.search;
-}
-
-void TForm3::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (Edit1->isVisible())
-        Edit1->setFocus();
-}
-
-bool TForm3::onFixedRow() const {
-    if (products_.isEmpty())
-        return true;
-    const int id = products_.field(QStringLiteral("id")).toInt();
-    return id == reserved::HouseholdWorks || id == reserved::AveragePiecework;
+    layout.searchInCatalog = false;
+    buildList(products_,
+              {{QStringLiteral("Марка изделия"), QStringLiteral("marka"), 300},
+               {QStringLiteral("Номенклатурная группа"), QStringLiteral("nom"), 220},
+               {QStringLiteral("Коробки"), QStringLiteral("massa"), 90}},
+              QStringLiteral("marka"), layout,
+              {[this] { add(); }, [this] { changeOrPick(); }, [this] { remove(); }});
+    // The household works and average piecework products are neither changed, picked nor
+    // deleted.
+    reserveRows(FixedRowIds);
+    Button1 = addButton();
+    Button2 = changeButton();
+    Button3 = removeButton();
 }
 
 void TForm3::showCatalog() {
     Tag = Mode::Catalog;
-    products_.open();
-    showAsCatalog(list_);
-    exec();
-    // Izdel is shared: a search must not outlive the list.
-    Edit1->clear();
-    products_.close();
+    runCatalog();
 }
 
 std::optional<CatalogChoice> TForm3::pick() {
     Tag = Mode::Operation;
-    choice_.reset();
-    products_.open();
-    showAsPicker(list_);
-    exec();
-    Button2->setDefault(false);
-    Edit1->clear();
-    Edit1->hide();
-    products_.close();
-    return choice_;
+    return runPicker(choice_);
 }
 
 void TForm3::add() {
@@ -212,7 +184,7 @@ void TForm3::add() {
 }
 
 void TForm3::changeOrPick() {
-    if (onFixedRow())
+    if (!onChangeableRow())
         return;
     const int id = products_.field(QStringLiteral("id")).toInt();
     const QString name = products_.field(QStringLiteral("marka")).toString().trimmed();
@@ -230,7 +202,7 @@ void TForm3::changeOrPick() {
 }
 
 void TForm3::remove() {
-    if (onFixedRow())
+    if (!onChangeableRow())
         return;
     const int id = products_.field(QStringLiteral("id")).toInt();
     const QVariantMap product{{QStringLiteral("id"), id}};

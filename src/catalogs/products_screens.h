@@ -55,19 +55,17 @@ private:
 };
 
 // The product list "Изделия (3)": the catalog, and the product chooser of the operation editor.
-class TForm3 : public QDialog {
+// The search shows in the chooser only.
+class TForm3 : public CatalogListScreen {
     Q_OBJECT
 public:
     enum class Mode { Catalog = 0, Operation = 1 };
 
     TForm3(TDataModule6& dm, TForm7& editor, QWidget* parent = nullptr);
 
-    DataGrid* DBGrid1;
-    QLineEdit* Edit1;     // search
     QPushButton* Button1; // "Добавить"
     QPushButton* Button2; // "Изменить" / "Выбрать"
     QPushButton* Button3; // "Удалить"
-    QPushButton* Button4; // "Выход"
 
     // Counts taken before a product is deleted.
     DataSet Izdel_Smena;
@@ -85,17 +83,10 @@ public:
     void changeOrPick();
     void remove();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    // No row, or one of the reserved products, which are neither changed, picked nor deleted.
-    bool onFixedRow() const;
-
     TDataModule6& dm_;
     TForm7& editor_;
     DataSet& products_;
-    CatalogList list_;
     std::optional<CatalogChoice> choice_;
 };
 

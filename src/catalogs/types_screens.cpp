@@ -1,7 +1,6 @@
 #include "catalogs/types_screens.h"
 
 #include "catalogs/catalog_statements.h"
-#include "data/reserved_ids.h"
 #include "widgets/messages.h"
 
 #include <QGroupBox>
@@ -15,8 +14,7 @@ TForm9::TForm9(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("TForm9"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    Edit1 = new QLineEdit;
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1 = named(new QLineEdit, "Edit1");
     Edit1->setMinimumWidth(300);
     auto* group = new QGroupBox(QStringLiteral("Вид операции"));
     auto* form = new QVBoxLayout(group);
@@ -72,55 +70,30 @@ void TForm9::save() {
 }
 
 TForm8::TForm8(TDataModule6& dm, TForm9& editor, QWidget* parent)
-    : QDialog(parent), dm_(dm), editor_(editor), types_(dm.Vid_oper) {
+    : CatalogListScreen(parent), dm_(dm), editor_(editor), types_(dm.Vid_oper) {
     setObjectName(QStringLiteral("TForm8"));
     setWindowTitle(QStringLiteral("Виды операций (8)"));
     resize(360, 480);
     CatalogListLayout layout;
     layout.searchPlace = CatalogListLayout::Search::AboveGrid;
-    list_ =
-        buildCatalogList(this, types_, {{QStringLiteral("Операции"), QStringLiteral("vid"), 309}},
-                         QStringLiteral("vid"), layout,
-                         {[this] { add(); }, [this] { changeOrPick(); }, [this] { remove(); }});
-    DBGrid1 = list_.grid;
-    Button1 = list_.add;
-    Button2 = list_.change;
-    Button3 = list_.remove;
-    Button4 = list_.exit;
-    Edit1 = list_.search;
-    Edit1->hide();
-}
-
-void TForm8::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (Edit1->isVisible())
-        Edit1->setFocus();
+    layout.searchInCatalog = false;
+    buildList(types_, {{QStringLiteral("Операции"), QStringLiteral("vid"), 309}},
+              QStringLiteral("vid"), layout,
+              {[this] { add(); }, [this] { changeOrPick(); }, [this] { remove(); }});
+    reserveRows(FixedRowIds);
+    Button1 = addButton();
+    Button2 = changeButton();
+    Button3 = removeButton();
 }
 
 void TForm8::showCatalog() {
     Tag = Mode::Catalog;
-    types_.setFiltered(false);
-    types_.open();
-    showAsCatalog(list_);
-    exec();
-    types_.close();
+    runCatalog();
 }
 
 std::optional<CatalogChoice> TForm8::pick() {
     Tag = Mode::Operation;
-    choice_.reset();
-    types_.open();
-    showAsPicker(list_);
-    exec();
-    Button2->setDefault(false);
-    Edit1->hide();
-    types_.close();
-    return choice_;
-}
-
-bool TForm8::onReservedRow() const {
-    const int id = types_.field(QStringLiteral("id")).toInt();
-    return types_.isEmpty() || id == reserved::HouseholdWorks || id == reserved::AveragePiecework;
+    return runPicker(choice_);
 }
 
 void TForm8::add() {
@@ -129,7 +102,7 @@ void TForm8::add() {
 }
 
 void TForm8::changeOrPick() {
-    if (onReservedRow())
+    if (!onChangeableRow())
         return;
     const int id = types_.field(QStringLiteral("id")).toInt();
     const QString name = types_.field(QStringLiteral("vid")).toString().trimmed();
@@ -143,7 +116,7 @@ void TForm8::changeOrPick() {
 }
 
 void TForm8::remove() {
-    if (onReservedRow())
+    if (!onChangeableRow())
         return;
     // Operations of a deleted type would drop their positions out of the register.
     if (dm_.CheckExists(sql::TypeUsed, {{QStringLiteral("id"), types_.field(QStringLiteral("id"))}},

@@ -39,20 +39,17 @@ private:
 };
 
 // The operation types list "Виды операций (8)": the catalog and the type chooser of the
-// operation editor.
-class TForm8 : public QDialog {
+// operation editor. The search shows in the chooser only.
+class TForm8 : public CatalogListScreen {
     Q_OBJECT
 public:
     enum class Mode { Catalog = 0, Operation = 1 };
 
     TForm8(TDataModule6& dm, TForm9& editor, QWidget* parent = nullptr);
 
-    DataGrid* DBGrid1;
     QPushButton* Button1; // "Добавить"
     QPushButton* Button2; // "Изменить" / "Выбрать"
     QPushButton* Button3; // "Удалить"
-    QPushButton* Button4; // "Выход"
-    QLineEdit* Edit1;     // search, shown to the chooser only
 
     Mode Tag = Mode::Catalog;
 
@@ -63,16 +60,10 @@ public:
     void changeOrPick();
     void remove();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    bool onReservedRow() const;
-
     TDataModule6& dm_;
     TForm9& editor_;
     DataSet& types_;
-    CatalogList list_;
     std::optional<CatalogChoice> choice_;
 };
 

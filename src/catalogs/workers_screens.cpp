@@ -23,8 +23,7 @@ void fillLookup(QComboBox* box, DataSet& set) {
 }
 
 QComboBox* lookup(const char* name) {
-    auto* box = new QComboBox;
-    box->setObjectName(QString::fromLatin1(name));
+    auto* box = named(new QComboBox, name);
     box->setMaxVisibleItems(10);
     box->setMinimumWidth(300);
     return box;
@@ -39,8 +38,7 @@ TForm2::TForm2(TDataModule6& dm, QWidget* parent)
       roles_(dm.ADO_DB, QStringLiteral("roles"), sql::Roles) {
     setObjectName(QStringLiteral("TForm2"));
     setWindowTitle(QStringLiteral("Работники"));
-    Edit1 = new QLineEdit;
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1 = named(new QLineEdit, "Edit1");
     Edit1->setMaxLength(NameLength + 1);
     LCB_department = lookup("LCB_department");
     LCB_staffpos = lookup("LCB_staffpos");
@@ -126,55 +124,36 @@ void TForm2::wheelEvent(QWheelEvent* event) {
     QDialog::wheelEvent(event);
 }
 
-TForm5::TForm5(TDataModule6& dm, TForm2& editor, QWidget* parent)
-    : QDialog(parent), dm_(dm), editor_(editor), workers_(dm.Workers) {
+TForm5::TForm5(TDataModule6& dm, TForm2& editor, TForm132& hours, QWidget* parent)
+    : CatalogListScreen(parent), dm_(dm), editor_(editor), hours_(hours), workers_(dm.Workers) {
     setObjectName(QStringLiteral("TForm5"));
     setWindowTitle(QStringLiteral("Список рабочих"));
     resize(640, 560);
-    list_ = buildCatalogList(this, workers_,
-                             {{QStringLiteral("ФИО"), QStringLiteral("fio"), 320},
-                              {QStringLiteral("Должность"), QStringLiteral("s_staffpos_hl"), 250}},
-                             QStringLiteral("fio"), {},
-                             {[this] { add(); }, [this] { changeOrPick(); }, [this] { remove(); }});
-    DBGrid1 = list_.grid;
-    Button1 = list_.add;
-    Button2 = list_.change;
-    Button3 = list_.remove;
-    Button4 = list_.exit;
-    Edit1 = list_.search;
-}
-
-void TForm5::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (Edit1->isVisible())
-        Edit1->setFocus();
+    buildList(workers_,
+              {{QStringLiteral("ФИО"), QStringLiteral("fio"), 320},
+               {QStringLiteral("Должность"), QStringLiteral("s_staffpos_hl"), 250}},
+              QStringLiteral("fio"), {},
+              {[this] { add(); }, [this] { changeOrPick(); }, [this] { remove(); }});
+    Button1 = addButton();
+    Button2 = changeButton();
+    Button3 = removeButton();
 }
 
 void TForm5::showCatalog() {
     Tag = Mode::Catalog;
-    workers_.open();
-    showAsCatalog(list_);
-    exec();
-    workers_.close();
+    runCatalog();
 }
 
 std::optional<CatalogChoice> TForm5::pick(Mode mode) {
     Tag = mode;
-    choice_.reset();
-    workers_.open();
-    showAsPicker(list_, mode == Mode::Helper);
-    exec();
-    workers_.close();
-    return choice_;
+    if (const auto choice = runPicker(choice_, {.keepAdd = mode == Mode::Helper}))
+        return choice->worker;
+    return std::nullopt;
 }
 
-std::optional<HelperChoice> TForm5::pickHelper(const AskHours& askHours) {
-    askHours_ = askHours;
-    const auto worker = pick(Mode::Helper);
-    askHours_ = nullptr;
-    if (!worker)
-        return std::nullopt;
-    return HelperChoice{*worker, pickedHours_};
+std::optional<HelperChoice> TForm5::pickHelper() {
+    Tag = Mode::Helper;
+    return runPicker(choice_, {.keepAdd = true});
 }
 
 void TForm5::add() {
@@ -184,7 +163,7 @@ void TForm5::add() {
 }
 
 void TForm5::changeOrPick() {
-    if (workers_.isEmpty())
+    if (!onChangeableRow())
         return;
     const int id = workers_.field(QStringLiteral("id")).toInt();
     const QString name = workers_.field(QStringLiteral("fio")).toString().trimmed();
@@ -196,18 +175,19 @@ void TForm5::changeOrPick() {
         workers_.setRecNo(row);
         return;
     }
+    HelperChoice choice{{id, name}, 0};
     if (Tag == Mode::Helper) {
-        const auto hours = askHours_ ? askHours_(name) : std::nullopt;
+        const auto hours = hours_.askHours(name);
         if (!hours)
             return;
-        pickedHours_ = *hours;
+        choice.hours = *hours;
     }
-    choice_ = CatalogChoice{id, name};
+    choice_ = choice;
     accept();
 }
 
 void TForm5::remove() {
-    if (workers_.isEmpty())
+    if (!onChangeableRow())
         return;
     // A worker's positions would drop out of the register and every total, unpaid.
     if (dm_.CheckExists(sql::WorkerUsed,

@@ -3,6 +3,7 @@
 #include "catalogs/catalog_common.h"
 #include "data/data_module.h"
 #include "widgets/data_grid.h"
+#include "widgets/value_dialog.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -49,20 +50,17 @@ private:
 };
 
 // The worker list "Список рабочих": the catalog, and the picker of the screens that need a
-// worker.
-class TForm5 : public QDialog {
+// worker. The helper picker asks for the helper's hours in the hours dialog.
+class TForm5 : public CatalogListScreen {
     Q_OBJECT
 public:
     enum class Mode { Catalog = 0, Position = 1, Helper = 11, Household = 24, Operator = 33 };
 
-    TForm5(TDataModule6& dm, TForm2& editor, QWidget* parent = nullptr);
+    TForm5(TDataModule6& dm, TForm2& editor, TForm132& hours, QWidget* parent = nullptr);
 
-    DataGrid* DBGrid1;
     QPushButton* Button1; // "Добавить"
     QPushButton* Button2; // "Изменить" / "Выбрать"
     QPushButton* Button3; // "Удалить"
-    QLineEdit* Edit1;     // search
-    QPushButton* Button4; // "Выход"
 
     Mode Tag = Mode::Catalog;
 
@@ -70,28 +68,22 @@ public:
     void showCatalog();
     // A picker: the chosen worker, or none when the list was left without a choice.
     std::optional<CatalogChoice> pick(Mode mode);
+    // A helper worker of a position with the hours he worked there, asked for once he is
+    // chosen (when that question is cancelled the list stays open); none when the list was left
+    // without a choice.
+    std::optional<HelperChoice> pickHelper();
 
     void add();
     void changeOrPick();
     void remove();
 
-    // A helper worker of a position with the hours he worked there, asked for by `askHours`
-    // once he is chosen (none when that question is cancelled: the list stays open); none when
-    // the list was left without a choice.
-    using AskHours = std::function<std::optional<int>(const QString& name)>;
-    std::optional<HelperChoice> pickHelper(const AskHours& askHours);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     TDataModule6& dm_;
     TForm2& editor_;
+    TForm132& hours_;
     DataSet& workers_;
-    CatalogList list_;
-    std::optional<CatalogChoice> choice_;
-    AskHours askHours_;
-    int pickedHours_ = 0;
+    // The worker chosen, with his hours when he was chosen as a helper.
+    std::optional<HelperChoice> choice_;
 };
 
 } // namespace sdelka

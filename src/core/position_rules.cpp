@@ -44,4 +44,16 @@ QString operationDescription(const QString& mark, const QString& type, int naime
     return QStringLiteral("%1; %2; %3").arg(mark.trimmed(), type.trimmed(), productKind(naimen));
 }
 
+QString shiftName(int shift) {
+    return shift == 4 ? QStringLiteral("Переработка") : QStringLiteral("Смена №%1").arg(shift);
+}
+
+QString shownPrice(Price price) {
+    QString text = price.toString(QLocale());
+    // Four decimals as stored, the trailing zeros past the second dropped.
+    for (int i = 0; i < 2 && text.endsWith(QLatin1Char('0')); ++i)
+        text.chop(1);
+    return text;
+}
+
 } // namespace sdelka

@@ -33,6 +33,13 @@ QString productKind(int naimen);
 // "{mark}; {type}; {kind}", as the position editor shows an operation.
 QString operationDescription(const QString& mark, const QString& type, int naimen);
 
+// "Смена №1" … "Смена №3", and "Переработка" for overtime (shift 4).
+QString shiftName(int shift);
+
+// A piece price as the screens show it: two to four decimals as stored, with the user's group
+// separator ("2,50", "0,1667", "1 234,50").
+QString shownPrice(Price price);
+
 // A number as the user reads it in an editor box: the user's decimal separator, no trailing
 // zeros, no group separators.
 template <int P> QString shownNumber(Fixed<P> value) {

@@ -11,4 +11,11 @@ constexpr int PaintingOperator = 7780; // product and operation of a painting op
 constexpr int BrigadeHelper = 7781;    // product and operation of a brigade helper's share
 } // namespace reserved
 
+// A position that is a share of another's work: a helper's, a painting operator's or a
+// brigade helper's.
+constexpr bool isShareOperation(int operation) {
+    return operation == reserved::HelperShare || operation == reserved::PaintingOperator ||
+           operation == reserved::BrigadeHelper;
+}
+
 } // namespace sdelka

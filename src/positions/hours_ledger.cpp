@@ -54,11 +54,44 @@ QString dayRule(const QString& statement, const QDate& day) {
     return statement.arg(day.day()).arg(otherDays.join(QLatin1Char(','))).arg(otherDays.size());
 }
 
+// The day columns of a month of that many days, "d1, d2, ...", and each day's part, in order.
+QString dayColumns(int days) {
+    QStringList columns;
+    for (int d = 1; d <= days; ++d)
+        columns << QStringLiteral("d%1").arg(d);
+    return columns.join(QStringLiteral(", "));
+}
+QString dayParts(int days, const QString& part) {
+    QStringList parts;
+    for (int d = 1; d <= days; ++d)
+        parts << part.arg(d);
+    return parts.join(QStringLiteral(", "));
+}
+
 } // namespace
+
+QString ledgerDayStatement(const QDate& day) {
+    return dayRule(sql::LedgerDay, day);
+}
+
+QString householdDayStatement(const QDate& day) {
+    return dayRule(sql::HouseholdLedgerDay, day);
+}
+
+QString ledgerMonthInsertStatement(int days) {
+    return sql::LedgerInsertMonth.arg(dayColumns(days),
+                                      dayParts(days, QStringLiteral(":a%1::int[]")));
+}
+
+QString householdMonthInsertStatement(int days) {
+    return sql::HouseholdLedgerInsertMonth.arg(
+        dayColumns(days),
+        dayParts(days, QStringLiteral("sum(f.cnt) filter (where extract(day from f.d_date)=%1)")));
+}
 
 void HoursLedger::writeDayLocked(int workerId, int shift, const QDate& day) {
     closeLedgerLists();
-    dm_.execute(dm_.H_Tabel_ins, dayRule(sql::LedgerDay, day), rowParams(workerId, shift, day));
+    dm_.execute(dm_.H_Tabel_ins, ledgerDayStatement(day), rowParams(workerId, shift, day));
 }
 
 void HoursLedger::writeHouseholdDayLocked(const HouseholdKey& key, const QDate& day) {
@@ -66,16 +99,11 @@ void HoursLedger::writeHouseholdDayLocked(const HouseholdKey& key, const QDate& 
     params.insert(QStringLiteral("i_type"), key.kind);
     params.insert(QStringLiteral("i_night"), key.night);
     params.insert(QStringLiteral("id_nom"), key.group);
-    dm_.execute(dm_.H_Tabel_ins, dayRule(sql::HouseholdLedgerDay, day), params);
+    dm_.execute(dm_.H_Tabel_ins, householdDayStatement(day), params);
 }
 
 void HoursLedger::rebuildHouseholdMonth(int month, int year, const Progress& progress) {
     const MonthRange range = monthRange(month, year);
-    QStringList columns, sums;
-    for (int d = 1; d <= range.days(); ++d) {
-        columns << QStringLiteral("d%1").arg(d);
-        sums << QStringLiteral("sum(f.cnt) filter (where extract(day from f.d_date)=%1)").arg(d);
-    }
     const QVariantMap params{{QStringLiteral("month"), month}, {QStringLiteral("year"), year}};
     Transaction tx(dm_.ADO_DB);
     dm_.execute(dm_.H_Tabel_ins, sql::LedgerLockMonth,
@@ -84,10 +112,7 @@ void HoursLedger::rebuildHouseholdMonth(int month, int year, const Progress& pro
     QVariantMap insertParams = params;
     insertParams.insert(QStringLiteral("first"), range.first);
     insertParams.insert(QStringLiteral("next"), range.next);
-    dm_.execute(dm_.H_Tabel_ins,
-                sql::HouseholdLedgerInsertMonth.arg(columns.join(QStringLiteral(", ")),
-                                                    sums.join(QStringLiteral(", "))),
-                insertParams);
+    dm_.execute(dm_.H_Tabel_ins, householdMonthInsertStatement(range.days()), insertParams);
     tx.commit();
     if (progress)
         progress(range.days(), range.days());
@@ -148,20 +173,13 @@ void HoursLedger::insertMonth(int month, int year, int days,
         for (int d = 0; d < days; ++d)
             cells[d] << dayCells[d];
     }
-    QStringList columns, arrays;
     QVariantMap params{{QStringLiteral("month"), month},
                        {QStringLiteral("year"), year},
                        {QStringLiteral("smena"), array(shifts)},
                        {QStringLiteral("w_id"), array(workers)}};
-    for (int d = 1; d <= days; ++d) {
-        columns << QStringLiteral("d%1").arg(d);
-        arrays << QStringLiteral(":a%1::int[]").arg(d);
+    for (int d = 1; d <= days; ++d)
         params.insert(QStringLiteral("a%1").arg(d), array(cells[d - 1]));
-    }
-    dm_.execute(dm_.H_Tabel_ins,
-                sql::LedgerInsertMonth.arg(columns.join(QStringLiteral(", ")),
-                                           arrays.join(QStringLiteral(", "))),
-                params);
+    dm_.execute(dm_.H_Tabel_ins, ledgerMonthInsertStatement(days), params);
 }
 
 } // namespace sdelka

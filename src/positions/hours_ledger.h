@@ -63,4 +63,11 @@ private:
     TDataModule6& dm_;
 };
 
+// The ledger's statements as it sends them: the day rule of a day (piecework or household) and
+// the insert of a rebuilt month of that many days.
+QString ledgerDayStatement(const QDate& day);
+QString householdDayStatement(const QDate& day);
+QString ledgerMonthInsertStatement(int days);
+QString householdMonthInsertStatement(int days);
+
 } // namespace sdelka

@@ -35,8 +35,7 @@ TForm134::TForm134(TDataModule6& dm, QWidget* parent)
     setObjectName(QStringLiteral("TForm134"));
     setWindowTitle(QStringLiteral("Выбор операции (134)"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    DBGrid2 = new DataGrid(this);
-    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid2 = named(new DataGrid(this), "DBGrid2");
     const Qt::Alignment centre = Qt::AlignCenter;
     DBGrid2->setColumns({
         {QStringLiteral("ФИО"), QStringLiteral("p_fio"), 260, centre},
@@ -104,17 +103,10 @@ TForm33::TForm33(TDataModule6& dm, TForm5& workers, TForm134& groups, QWidget* p
     setWindowTitle(QStringLiteral("Оператор покраски"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
-    Edit1 = named(new QLineEdit, "Edit1");
-    Edit1->setReadOnly(true);
+    Edit1 = readOnlyEdit("Edit1");
     Button3 = pushButton(QStringLiteral("..."), "Button3");
-    DBEdit1 = named(new QLineEdit, "DBEdit1");
-    DBEdit1->setReadOnly(true);
-    DBEdit2 = named(new QLineEdit, "DBEdit2");
-    DBEdit2->setReadOnly(true);
+    DBEdit1 = readOnlyEdit("DBEdit1");
+    DBEdit2 = readOnlyEdit("DBEdit2");
     Edit2 = named(new QLineEdit(QStringLiteral("8")), "Edit2");
     Edit2->setMaxLength(HoursDigits);
     Edit2->setValidator(
@@ -191,7 +183,7 @@ TForm33::TForm33(TDataModule6& dm, TForm5& workers, TForm134& groups, QWidget* p
 void TForm33::prepare(DistributionKind kind, const QDate& day, int shift) {
     const DistributionMode mode = distributionMode(kind);
     setWindowTitle(mode.caption);
-    ShareFactor = mode.factorTenths / 10.0;
+    ShareFactorTenths = mode.factorTenths;
     groups_.offerPaintingOnly(mode.paintingTypesOnly);
     Edit1->clear();
     // The sums go with the list, so no total of an earlier opening is left on show.
@@ -257,8 +249,7 @@ std::optional<distribution::Share> TForm33::currentShare() const {
     const Fixed<2> time = painting_temp_sum.decimal<2>(QStringLiteral("f_time"));
     if (time.sign() <= 0)
         return std::nullopt;
-    return distribution::operatorShare(sum, time, qRound(ShareFactor * 10),
-                                       Edit2->text().toLongLong());
+    return distribution::operatorShare(sum, time, ShareFactorTenths, Edit2->text().toLongLong());
 }
 
 void TForm33::showShare() {
@@ -348,7 +339,7 @@ void TForm33::save() {
         if (!share)
             return;
         const int operatorId = painting_temp.field(QStringLiteral("id_p")).toInt();
-        const int code = distributionCode(qRound(ShareFactor * 10));
+        const int code = distributionCode(ShareFactorTenths);
         PositionStore(dm_).insertShare(operatorId, code, share->total, Day, CurrentShift,
                                        Edit2->text().toInt(),
                                        [this, operatorId] { dropRowsOf(operatorId); });

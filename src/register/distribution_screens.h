@@ -76,14 +76,15 @@ public:
     DataSet painting_temp;
     DataSet painting_temp_sum;
 
-    double ShareFactor = 1.2;
+    // The factor on the average hourly earnings, in tenths: 12 is 1.2.
+    int ShareFactorTenths = 12;
     int OperatorId = 0;
     // The register's day and shift the operator is paid for.
     QDate Day;
     int CurrentShift = 1;
 
     // Configures the dialog as the register does before showing it (caption, the groups'
-    // filter, ShareFactor, cleared Edit1, painting_temp closed with p_id 0, OperatorId 0) for
+    // filter, ShareFactorTenths, cleared Edit1, painting_temp closed with p_id 0, OperatorId 0) for
     // the register's day and shift.
     void prepare(DistributionKind kind, const QDate& day, int shift);
     // prepare(...) then exec(); on close, the operator's scratch rows are removed (whatever way

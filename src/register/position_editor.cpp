@@ -6,12 +6,12 @@
 #include "data/reserved_ids.h"
 #include "positions/position_statements.h"
 #include "positions/position_store.h"
-#include "register/value_dialog.h"
 #include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -23,10 +23,9 @@ const QString DateText = QStringLiteral("dd.MM.yyyy");
 
 } // namespace
 
-TForm11::TForm11(TDataModule6& dm, TForm5& workers, TForm4& operations, TForm132& hours,
-                 QWidget* parent)
+TForm11::TForm11(TDataModule6& dm, TForm5& workers, TForm4& operations, QWidget* parent)
     : QDialog(parent), person(dm.ADO_DB, QStringLiteral("person"), sql::HelperList), dm_(dm),
-      workers_(workers), operations_(operations), hours_(hours) {
+      workers_(workers), operations_(operations) {
     setObjectName(QStringLiteral("TForm11"));
     setWindowTitle(QStringLiteral("Заведение новой позиции (11)"));
 
@@ -46,12 +45,20 @@ TForm11::TForm11(TDataModule6& dm, TForm5& workers, TForm4& operations, TForm132
     Edit8 = readOnlyEdit("Edit8");
     Edit7 = readOnlyEdit("Edit7");
     Edit9 = readOnlyEdit("Edit9");
-    Button1 = pushButton(QStringLiteral("Запись"), "Button1");
+    Button1 = pushButton(QStringLiteral("&Запись"), "Button1");
     Button1->setDefault(true);
-    Button8 = pushButton(QStringLiteral("Новый"), "Button8");
-    Button2 = pushButton(QStringLiteral("Выход"), "Button2");
+    Button8 = pushButton(QStringLiteral("&Новый"), "Button8");
+    Button2 = pushButton(QStringLiteral("&Выход"), "Button2");
 
     GroupBox1 = named(new QGroupBox(QStringLiteral("Закрыто мастером")), "GroupBox1");
+    // A saved position is locked, but stays readable: the usual text on the grey of a field
+    // that cannot be typed in.
+    QPalette locked = GroupBox1->palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+        locked.setColor(QPalette::Disabled, role, locked.color(QPalette::Active, role));
+    locked.setColor(QPalette::Disabled, QPalette::Base,
+                    locked.color(QPalette::Active, QPalette::Window));
+    GroupBox1->setPalette(locked);
     auto* grid = new QGridLayout(GroupBox1);
     int row = 0;
     auto line = [&](const QString& label, QWidget* field, QWidget* extra = nullptr,
@@ -67,19 +74,29 @@ TForm11::TForm11(TDataModule6& dm, TForm5& workers, TForm4& operations, TForm132
     line(QStringLiteral("Кол-во"), Edit3);
     line(QStringLiteral("Время"), Edit6);
     line(QString(), Edit5, nullptr, Label6);
-    line(QStringLiteral("Дата"), DTimeP);
+    ShiftLabel = named(new QLabel, "ShiftLabel");
+    DayOffLabel = named(new QLabel(QStringLiteral("Выходной")), "DayOffLabel");
+    paintDayOff(DayOffLabel, true);
+    auto* whenBox = new QWidget;
+    auto* when = new QHBoxLayout(whenBox);
+    when->setContentsMargins(0, 0, 0, 0);
+    when->addWidget(DTimeP);
+    when->addWidget(ShiftLabel);
+    when->addWidget(DayOffLabel);
+    when->addStretch();
+    line(QStringLiteral("Дата"), whenBox);
     line(QStringLiteral("Брак"), Edit4);
     line(QStringLiteral("Цена база"), Edit8);
     line(QStringLiteral("Цена итог"), Edit7);
     line(QStringLiteral("Сумма"), Edit9);
 
-    CheckBox1 = named(new QCheckBox(QStringLiteral("Подсобные рабочие")), "CheckBox1");
+    CheckBox1 = named(new QCheckBox(QStringLiteral("&Подсобные рабочие")), "CheckBox1");
     QFont bold = CheckBox1->font();
     bold.setBold(true);
     CheckBox1->setFont(bold);
-    Button5 = pushButton(QStringLiteral("Добавить"), "Button5");
-    Button7 = pushButton(QStringLiteral("Удалить"), "Button7");
-    Button6 = pushButton(QStringLiteral("Сохранить"), "Button6");
+    Button5 = pushButton(QStringLiteral("&Добавить"), "Button5");
+    Button7 = pushButton(QStringLiteral("&Удалить"), "Button7");
+    Button6 = pushButton(QStringLiteral("&Сохранить"), "Button6");
     auto* helpers = new QVBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, Button5, Button7, Button6})
         helpers->addWidget(w);
@@ -88,8 +105,8 @@ TForm11::TForm11(TDataModule6& dm, TForm5& workers, TForm4& operations, TForm132
     DBGrid1 = named(new DataGrid(this), "DBGrid1");
     DBGrid1->setColumns({{QStringLiteral("ФИО"), QStringLiteral("fio"), 332},
                          {QStringLiteral("Должность"), QStringLiteral("s_staffpos_hl"), 187},
-                         {QStringLiteral("Время (ч.)"), QStringLiteral("f_time"), 67},
-                         {QStringLiteral("Сумма (р.)"), QStringLiteral("f_count"), 76}});
+                         numberColumn(QStringLiteral("Время (ч.)"), QStringLiteral("f_time"), 67),
+                         moneyColumn(QStringLiteral("Сумма (р.)"), QStringLiteral("f_count"), 76)});
     DBGrid1->setDataSet(&person);
 
     auto* top = new QHBoxLayout;
@@ -106,6 +123,16 @@ TForm11::TForm11(TDataModule6& dm, TForm5& workers, TForm4& operations, TForm132
     layout->addLayout(buttons);
     resize(900, 640);
 
+    // The keys walk the fields in the order a position is keyed in: worker, operation, pieces,
+    // hours, colour, date, rejects, then "Запись"; the boxes that only show a value are left
+    // out (the missing-field message still puts the focus on them).
+    for (QLineEdit* shown : {Edit1, Edit2, Edit7, Edit8, Edit9})
+        shown->setFocusPolicy(Qt::ClickFocus);
+    const QWidget* chain[] = {Button3,   Button4, Edit3,   Edit6,   Edit5,
+                              DTimeP,    Edit4,   Button1, Button8, Button2,
+                              CheckBox1, Button5, Button7, Button6, DBGrid1};
+    for (std::size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(const_cast<QWidget*>(chain[i - 1]), const_cast<QWidget*>(chain[i]));
     Edit1->installEventFilter(this);
     Edit2->installEventFilter(this);
     Edit3->installEventFilter(this);
@@ -135,6 +162,21 @@ bool TForm11::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (event->type() == QEvent::KeyPress && (watched == Edit1 || watched == Edit2)) {
+        // The worker and the operation are chosen from their lists: Enter, Space or F4 opens
+        // the list, as a click does.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space ||
+            key == Qt::Key_F4) {
+            guarded([this, watched] {
+                if (watched == Edit1)
+                    chooseWorker();
+                else
+                    chooseOperation();
+            })();
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusOut && (watched == Edit3 || watched == Edit6))
         recompute();
     return QDialog::eventFilter(watched, event);
@@ -145,6 +187,7 @@ void TForm11::showEvent(QShowEvent* event) {
     setPositionFieldsEnabled(true);
     CheckBox1->setChecked(false);
     setHelperPartEnabled(false);
+    Button1->setDefault(true);
     Button3->setFocus();
 }
 
@@ -201,40 +244,62 @@ void TForm11::prepareAdd(const RegisterContext& context) {
     context_ = context;
     DTimeP->setDate(context.day);
     clearForNewPosition();
+    showShift();
 }
 
-void TForm11::prepareChange(const RegisterContext& context) {
+void TForm11::prepareChange(const RegisterContext& context, const PositionRow& row) {
     Tag = Mode::Change;
-    fillFromRow(context);
+    fillFromRow(context, row);
 }
 
-void TForm11::prepareCopy(const RegisterContext& context) {
+void TForm11::prepareCopy(const RegisterContext& context, const PositionRow& row) {
     Tag = Mode::Copy;
-    fillFromRow(context);
+    fillFromRow(context, row);
 }
 
-void TForm11::fillFromRow(const RegisterContext& context) {
+PositionRow PositionRow::current(const DataSet& list) {
+    PositionRow row;
+    row.id = list.field(QStringLiteral("id")).toInt();
+    row.workerId = list.field(QStringLiteral("w_id")).toInt();
+    row.productId = list.field(QStringLiteral("i_id")).toInt();
+    row.operationId = list.field(QStringLiteral("o_id")).toInt();
+    row.price = list.decimal<4>(QStringLiteral("cena"));
+    row.pieces = list.decimal<6>(QStringLiteral("kol_vo"));
+    row.rejects = list.field(QStringLiteral("brak")).toInt();
+    row.hours = list.field(QStringLiteral("time")).toInt();
+    row.colour = list.field(QStringLiteral("color")).toInt();
+    row.day = list.field(QStringLiteral("data")).toDate();
+    row.workerName = list.field(QStringLiteral("fio")).toString().trimmed();
+    row.productMark = list.field(QStringLiteral("marka")).toString();
+    row.operationType = list.field(QStringLiteral("vid")).toString();
+    row.naimen = list.field(QStringLiteral("naimen")).toInt();
+    return row;
+}
+
+void TForm11::showShift() {
+    ShiftLabel->setText(shiftName(context_.shift));
+    DayOffLabel->setVisible(context_.dayOff);
+}
+
+void TForm11::fillFromRow(const RegisterContext& context, const PositionRow& row) {
     context_ = context;
-    const DataSet& row = *context.shiftList;
-    // The position is taken as it stands now; a save changes this one, whatever the list's
-    // current row is by then.
-    changedId_ = row.field(QStringLiteral("id")).toInt();
+    showShift();
+    // A save changes this position, whatever the register's list shows by then.
+    changedId_ = row.id;
     setWindowTitle(QStringLiteral("Изменение данных о позиции (11)"));
-    Price = row.decimal<4>(QStringLiteral("cena"));
-    storedPieces_ = row.decimal<6>(QStringLiteral("kol_vo"));
-    DTimeP->setDate(row.field(QStringLiteral("data")).toDate());
-    Edit1->setText(row.field(QStringLiteral("fio")).toString().trimmed());
-    const QString type = row.field(QStringLiteral("vid")).toString();
-    Edit2->setText(operationDescription(row.field(QStringLiteral("marka")).toString(), type,
-                                        row.field(QStringLiteral("naimen")).toInt()));
+    Price = row.price;
+    storedPieces_ = row.pieces;
+    DTimeP->setDate(row.day);
+    Edit1->setText(row.workerName);
+    Edit2->setText(operationDescription(row.productMark, row.operationType, row.naimen));
     Edit3->setText(shownNumber(storedPieces_));
-    Edit4->setText(QString::number(row.field(QStringLiteral("brak")).toInt()));
-    WorkerId = row.field(QStringLiteral("w_id")).toInt();
-    ProductId = row.field(QStringLiteral("i_id")).toInt();
-    OperationId = row.field(QStringLiteral("o_id")).toInt();
-    Edit6->setText(QString::number(row.field(QStringLiteral("time")).toInt()));
-    if (isPaintingOperation(type.trimmed()))
-        Edit5->setText(QString::number(row.field(QStringLiteral("color")).toInt()));
+    Edit4->setText(QString::number(row.rejects));
+    WorkerId = row.workerId;
+    ProductId = row.productId;
+    OperationId = row.operationId;
+    Edit6->setText(QString::number(row.hours));
+    if (isPaintingOperation(row.operationType.trimmed()))
+        Edit5->setText(QString::number(row.colour));
     // The base price is the operation's, as when it was chosen.
     DataSet& control = dm_.Control;
     control.close();
@@ -292,9 +357,9 @@ void TForm11::recompute() {
 }
 
 void TForm11::showPrices() {
-    Edit7->setText(shownNumber(Price));
-    Edit8->setText(BasePrice ? shownNumber(*BasePrice) : QString());
-    Edit9->setText(shownNumber(multiply<4>(Price, pieces())));
+    Edit7->setText(shownPrice(Price));
+    Edit8->setText(BasePrice ? shownPrice(*BasePrice) : QString());
+    Edit9->setText(multiply<2>(Price, pieces()).toString(QLocale()));
 }
 
 void TForm11::save() {
@@ -306,6 +371,7 @@ void TForm11::save() {
             continue;
         if (field->text().trimmed().isEmpty()) {
             showError(QStringLiteral("Все поля должны быть заполнены!"));
+            field->setFocus();
             return;
         }
     }
@@ -334,6 +400,9 @@ void TForm11::save() {
     refreshRegister();
     setPositionFieldsEnabled(false);
     openHelperList();
+    // Enter now starts the next position.
+    Button8->setDefault(true);
+    Button8->setFocus();
 }
 
 PositionValues TForm11::currentValues() const {
@@ -396,6 +465,7 @@ void TForm11::startNew() {
     setPositionFieldsEnabled(true);
     CheckBox1->setChecked(false);
     setHelperPartEnabled(false);
+    Button1->setDefault(true);
     Button3->setFocus();
 }
 
@@ -413,8 +483,7 @@ void TForm11::toggleHelpers(bool on) {
 }
 
 void TForm11::addHelper() {
-    const auto helper =
-        workers_.pickHelper([this](const QString& name) { return hours_.askHours(name); });
+    const auto helper = workers_.pickHelper();
     if (!helper)
         return;
     HelperId = helper->worker.id;

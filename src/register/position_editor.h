@@ -19,7 +19,6 @@ namespace sdelka {
 
 class TForm4;
 class TForm5;
-class TForm132;
 
 // What the register hands the editor: the day, the shift and whether it is a day off, and the
 // shift's list, which the editor refreshes after a save.
@@ -30,14 +29,34 @@ struct RegisterContext {
     DataSet* shiftList = nullptr;
 };
 
+// A position as the register lists it, taken when the editor opens on it.
+struct PositionRow {
+    int id = 0;
+    int workerId = 0;
+    int productId = 0;
+    int operationId = 0;
+    Price price;
+    Quantity pieces;
+    int rejects = 0;
+    int hours = 0;
+    int colour = 0;
+    QDate day;
+    QString workerName;
+    QString productMark;
+    QString operationType;
+    int naimen = 0;
+
+    // The current row of a shift list.
+    static PositionRow current(const DataSet& list);
+};
+
 // The position editor: enters, changes and copies a position, then lists its helper workers.
 class TForm11 : public QDialog {
     Q_OBJECT
 public:
     enum class Mode { None = 0, Add = 1, Change = 2, Copy = 3 };
 
-    TForm11(TDataModule6& dm, TForm5& workers, TForm4& operations, TForm132& hours,
-            QWidget* parent = nullptr);
+    TForm11(TDataModule6& dm, TForm5& workers, TForm4& operations, QWidget* parent = nullptr);
 
     QGroupBox* GroupBox1; // "Закрыто мастером"
     QLineEdit* Edit1;     // worker
@@ -56,6 +75,8 @@ public:
     QPushButton* Button1; // "Запись"
     QPushButton* Button8; // "Новый"
     QPushButton* Button2; // "Выход"
+    QLabel* ShiftLabel;   // the register's shift, beside the date
+    QLabel* DayOffLabel;  // "Выходной" when the price is doubled
 
     QCheckBox* CheckBox1; // "Подсобные рабочие"
     QPushButton* Button5; // "Добавить"
@@ -79,11 +100,10 @@ public:
 
     // "Добавить" of the register: a new position on the register's day and shift.
     void prepareAdd(const RegisterContext& context);
-    // "Изменить": the current row of the shift list, saved over itself.
-    void prepareChange(const RegisterContext& context);
-    // "Копия": the current row of the shift list, saved as a new position; once the editor
-    // closes its mode is none again.
-    void prepareCopy(const RegisterContext& context);
+    // "Изменить": the position, saved over itself.
+    void prepareChange(const RegisterContext& context, const PositionRow& row);
+    // "Копия": the position, saved as a new one; once the editor closes its mode is none again.
+    void prepareCopy(const RegisterContext& context, const PositionRow& row);
 
     void chooseWorker();
     void chooseOperation();
@@ -109,8 +129,10 @@ public:
 private:
     // The final price, the base price and the sum as the fields show them.
     void showPrices();
-    // Fills the fields from the current row of the register's shift list.
-    void fillFromRow(const RegisterContext& context);
+    // Fills the fields from a position.
+    void fillFromRow(const RegisterContext& context, const PositionRow& row);
+    // Shows the shift and the day off the editor saves into.
+    void showShift();
     // Empties the fields for a new position on the same day.
     void clearForNewPosition();
     void setPositionFieldsEnabled(bool on);
@@ -129,7 +151,6 @@ private:
     TDataModule6& dm_;
     TForm5& workers_;
     TForm4& operations_;
-    TForm132& hours_;
     // The position a change saves into, taken when the editor was opened.
     int changedId_ = 0;
     RegisterContext context_;

@@ -7,6 +7,7 @@
 #include "catalogs/workers_screens.h"
 #include "core/calendar.h"
 #include "core/marks.h"
+#include "core/position_rules.h"
 #include "core/roles.h"
 #include "data/reserved_ids.h"
 #include "positions/position_store.h"
@@ -19,11 +20,13 @@
 #include "timesheets/shift_timesheet_screen.h"
 #include "widgets/controls.h"
 #include "widgets/messages.h"
+#include "widgets/restriction.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -51,20 +54,22 @@ QMenu* submenu(QWidget* parent, const QString& title, const char* name) {
 
 std::vector<GridColumn> TForm1::gridColumns() {
     const Qt::Alignment centre = Qt::AlignCenter;
+    GridColumn entered{QStringLiteral("Заведен"), QStringLiteral("vvod"), 84, centre};
+    entered.shown = Shown::Date;
     return {
         {QStringLiteral("Фамилия И.О."), QStringLiteral("fio"), 250},
         {QStringLiteral("Марка изделия"), QStringLiteral("marka"), 260},
         {QStringLiteral("Операция"), QStringLiteral("vid"), 155},
         {QStringLiteral("Вид"), QStringLiteral("nmn"), 157},
         {QStringLiteral("Цвет"), QStringLiteral("color"), 0, centre},
-        {QStringLiteral("Часы"), QStringLiteral("time"), 0},
-        {QStringLiteral("Кол-во"), QStringLiteral("kol_vo"), 57},
-        {QStringLiteral("Брак"), QStringLiteral("brak"), 49},
-        {QStringLiteral("Итого (р.)"), QStringLiteral("summa"), 78},
+        numberColumn(QStringLiteral("Часы"), QStringLiteral("time"), 0),
+        numberColumn(QStringLiteral("Кол-во"), QStringLiteral("kol_vo"), 57),
+        numberColumn(QStringLiteral("Брак"), QStringLiteral("brak"), 49),
+        moneyColumn(QStringLiteral("Итого (р.)"), QStringLiteral("summa"), 78),
         {QStringLiteral("Премия (%)"), QStringLiteral("prize"), 0, Qt::AlignLeft | Qt::AlignVCenter,
          true, true},
         {QStringLiteral("OK"), QStringLiteral("ok"), 37, centre},
-        {QStringLiteral("Заведен"), QStringLiteral("vvod"), 84, centre},
+        entered,
     };
 }
 
@@ -73,8 +78,8 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setWindowTitle(QStringLiteral("Табель"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowMinimizeButtonHint);
-    // Wide enough for every column of the grid at its width.
-    resize(1360, 760);
+    // Fits a 1366 × 768 screen with its task bar; the grid scrolls what does not fit.
+    resize(1280, 680);
     CurrentShiftQuery = &dm_.Smena1;
 
     MainMenu = named(new QMenuBar(this), "MainMenu");
@@ -106,10 +111,10 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     N5->setObjectName(QStringLiteral("N5"));
     MainMenu->addAction(N5);
 
-    RadioButton1 = named(new QRadioButton(QStringLiteral("Смена №1")), "RadioButton1");
-    RadioButton2 = named(new QRadioButton(QStringLiteral("Смена №2")), "RadioButton2");
-    RadioButton3 = named(new QRadioButton(QStringLiteral("Смена №3")), "RadioButton3");
-    RadioButton4 = named(new QRadioButton(QStringLiteral("Переработка")), "RadioButton4");
+    RadioButton1 = named(new QRadioButton(shiftName(1)), "RadioButton1");
+    RadioButton2 = named(new QRadioButton(shiftName(2)), "RadioButton2");
+    RadioButton3 = named(new QRadioButton(shiftName(3)), "RadioButton3");
+    RadioButton4 = named(new QRadioButton(shiftName(4)), "RadioButton4");
     RadioButton1->setChecked(true);
     CBox1 = named(new QCheckBox(QStringLiteral("Выходной")), "CBox1");
     DateT = dayPicker("DateT");
@@ -133,14 +138,14 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     });
     DBGrid2->setDataSet(&dm_.Smena1);
 
-    Button1 = named(new QPushButton(QStringLiteral("Добавить")), "Button1");
-    Button2 = named(new QPushButton(QStringLiteral("Изменить")), "Button2");
-    Button3 = named(new QPushButton(QStringLiteral("Удалить")), "Button3");
-    Button6 = named(new QPushButton(QStringLiteral("Покраска")), "Button6");
-    Button7 = named(new QPushButton(QStringLiteral("Бригада")), "Button7");
-    Button8 = named(new QPushButton(QStringLiteral("Обновить")), "Button8");
-    Button5 = named(new QPushButton(QStringLiteral("Ср.сд./хоз. работы")), "Button5");
-    Button4 = named(new QPushButton(QStringLiteral("Выход")), "Button4");
+    Button1 = named(new QPushButton(QStringLiteral("&Добавить")), "Button1");
+    Button2 = named(new QPushButton(QStringLiteral("&Изменить")), "Button2");
+    Button3 = named(new QPushButton(QStringLiteral("&Удалить")), "Button3");
+    Button6 = named(new QPushButton(QStringLiteral("&Покраска")), "Button6");
+    Button7 = named(new QPushButton(QStringLiteral("&Бригада")), "Button7");
+    Button8 = named(new QPushButton(QStringLiteral("&Обновить")), "Button8");
+    Button5 = named(new QPushButton(QStringLiteral("Ср.сд./&хоз. работы")), "Button5");
+    Button4 = named(new QPushButton(QStringLiteral("Вы&ход")), "Button4");
     for (QPushButton* b : {Button1, Button2, Button3, Button6, Button7, Button8, Button5, Button4})
         b->setAutoDefault(false);
     PopupAdd = named(new QMenu(this), "PopupAdd");
@@ -196,6 +201,27 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
         w->setEnabled(false);
     for (QAction* a : {Copy, N1, N3, N4, N6, N8, N9, N13, N20, N22, N18, N19, N17, N23, N10})
         a->setEnabled(false);
+
+    // The keys of the list: Insert adds, F2 or Enter changes, Delete deletes, Ctrl+Insert copies.
+    const auto press = [this](const QKeySequence& key, QPushButton* button) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [button] {
+            if (button->isEnabled())
+                button->click();
+        });
+    };
+    press(QKeySequence(Qt::Key_Insert), Button1);
+    press(QKeySequence(Qt::Key_F2), Button2);
+    press(QKeySequence(Qt::Key_Delete), Button3);
+    Copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    addAction(Copy);
+    DBGrid2->installEventFilter(this);
+    // "Изменить" and "Копия" follow the current row: a share of a helper, a painting operator
+    // or a brigade helper is not changed or copied here.
+    connect(DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { followCurrentRow(); });
+    connect(DBGrid2->model(), &QAbstractItemModel::modelReset, this,
+            [this] { followCurrentRow(); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -427,23 +453,36 @@ void TForm1::changePosition(bool copy) {
     CurrentShiftQuery = &dm_.shiftList(CurrentShift);
     DataSet& list = *CurrentShiftQuery;
     const int row = list.recNo();
-    const int operation = list.field(QStringLiteral("o_id")).toInt();
-    // The shares of helpers, painting operators and brigade helpers are not edited here.
-    if (list.isEmpty() || operation == reserved::HelperShare ||
-        operation == reserved::PaintingOperator || operation == reserved::BrigadeHelper)
+    // The shares of helpers, painting operators and brigade helpers are not edited here; the
+    // buttons are disabled on them.
+    if (list.isEmpty() || currentRowIsShare())
         return;
     const RegisterContext context{DateT->date(), CurrentShift, CBox1->isChecked(),
                                   CurrentShiftQuery};
+    const PositionRow position = PositionRow::current(list);
     if (copy)
-        screens_.positions->prepareCopy(context);
+        screens_.positions->prepareCopy(context, position);
     else
-        screens_.positions->prepareChange(context);
+        screens_.positions->prepareChange(context, position);
     openScreen([this] { screens_.positions->exec(); });
     list.setRecNo(row);
 }
 
 void TForm1::copyPosition() {
     changePosition(true);
+}
+
+bool TForm1::currentRowIsShare() const {
+    const DataSet& list = dm_.shiftList(CurrentShift);
+    return !list.isEmpty() && isShareOperation(list.field(QStringLiteral("o_id")).toInt());
+}
+
+void TForm1::followCurrentRow() {
+    if (!screens_.positions)
+        return;
+    const bool editable = !dm_.shiftList(CurrentShift).isEmpty() && !currentRowIsShare();
+    enableUnlessRestricted(Button2, editable);
+    enableUnlessRestricted(Copy, editable);
 }
 
 void TForm1::openScreen(const std::function<void()>& show) {
@@ -462,10 +501,13 @@ void TForm1::openModal(QDialog& screen) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DateT && event->type() == QEvent::KeyPress) {
+    if ((watched == DateT || watched == DBGrid2) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            guarded([this] { chooseDate(); })();
+            if (watched == DateT)
+                guarded([this] { chooseDate(); })();
+            else if (Button2->isEnabled())
+                Button2->click();
             return true;
         }
     }

@@ -109,8 +109,6 @@ public:
     // Runs the version check every 30 seconds from creation to exit.
     QTimer* Timer1;
 
-    // Sets a position's acceptance mark.
-
     // The grid's columns, in their order.
     static std::vector<GridColumn> gridColumns();
 
@@ -147,6 +145,10 @@ protected:
 private:
     // Shows a screen through its own opener, then becomes active again.
     void openScreen(const std::function<void()>& show);
+    // Whether the current position is a share of a helper, painting operator or brigade helper.
+    bool currentRowIsShare() const;
+    // "Изменить" and "Копия" can be used on the current row, unless the role forbids them.
+    void followCurrentRow();
     // The household works, the month timesheets and the shift timesheet.
     void attachMonthEnd();
     void reloadLists();

@@ -202,11 +202,10 @@ ExportResult exportPayStatement(const PayStatement& statement, SpreadsheetWriter
             else if (rows.isDecimalColumn(rows.fieldIndex(field)) ||
                      value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
                 hours(c + 1, line, decimalOf<6>(value));
+            else if (value.typeId() == QMetaType::QDate)
+                writer.WriteDate(1, c + 1, line, value.toDate());
             else
-                text(c + 1, line,
-                     value.typeId() == QMetaType::QDate
-                         ? value.toDate().toString(QStringLiteral("dd.MM.yyyy"))
-                         : value.toString());
+                text(c + 1, line, value.toString());
         }
         partHours += rows.decimal<6>(r, QStringLiteral("hours"));
         partMoney += rows.decimal<2>(r, QStringLiteral("summa"));

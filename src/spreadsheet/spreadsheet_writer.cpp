@@ -239,11 +239,7 @@ int SpreadsheetWriter::write(int sheet, int column, int row, const QString& text
     }
     flags = cellFlags;
 
-    if (flagsForm && autoFit) {
-        if (fitWidths_.size() <= std::size_t(column))
-            fitWidths_.resize(std::size_t(column) + 1, 0);
-        fitWidths_[column] = std::max(fitWidths_[column], textWidth(text));
-    }
+    fit(column, textWidth(text));
     return 1;
 }
 
@@ -262,18 +258,28 @@ bool SpreadsheetWriter::cellWritable(int sheet, int column, int row) {
 int SpreadsheetWriter::WriteNumber(int sheet, int column, int row, double value) {
     if (!cellWritable(sheet, column, row))
         return -1;
-    return writeNumber(sheet, column, row, value, flagsOf(row, column) & ~TextFormat);
+    return writeNumber(sheet, column, row, value, flagsOf(row, column) & ~TextFormat,
+                       int(QString::number(value, 'g', 15).size()));
 }
 
 int SpreadsheetWriter::WriteMoney(int sheet, int column, int row, Money value, bool bold) {
     if (!cellWritable(sheet, column, row))
         return -1;
     return writeNumber(sheet, column, row, value.toDouble(),
-                       std::uint8_t(TwoDecimals | (bold ? Bold : 0)));
+                       std::uint8_t(TwoDecimals | (bold ? Bold : 0)),
+                       int(value.toString(QLocale(QLocale::Russian)).size()));
 }
 
-int SpreadsheetWriter::writeNumber(int sheet, int column, int row, double value,
-                                   std::uint8_t flags) {
+int SpreadsheetWriter::WriteDate(int sheet, int column, int row, const QDate& day) {
+    if (!cellWritable(sheet, column, row))
+        return -1;
+    // Days counted as the spreadsheet program counts them: 1 is 1 January 1900, with its
+    // 29 February 1900 that never was.
+    return writeNumber(sheet, column, row, double(QDate(1899, 12, 30).daysTo(day)), DateFormat, 10);
+}
+
+int SpreadsheetWriter::writeNumber(int sheet, int column, int row, double value, std::uint8_t flags,
+                                   int shownWidth) {
     lxw_format* cellFormat = format(flags);
     if ((flags != 0 && cellFormat == nullptr) ||
         worksheet_write_number(sheet_, lxw_row_t(row - 1), lxw_col_t(column - 1), value,
@@ -282,7 +288,19 @@ int SpreadsheetWriter::writeNumber(int sheet, int column, int row, double value,
         return -1;
     }
     flagsOf(row, column) = flags;
+    fit(column, shownWidth);
     return 1;
+}
+
+void SpreadsheetWriter::fit(int column, int width) {
+    if (fitWidths_.size() <= std::size_t(column))
+        fitWidths_.resize(std::size_t(column) + 1, 0);
+    fitWidths_[std::size_t(column)] = std::max(fitWidths_[std::size_t(column)], width);
+}
+
+void SpreadsheetWriter::FreezeRows(int rows) {
+    if (sheet_ != nullptr && rows > 0)
+        worksheet_freeze_panes(sheet_, lxw_row_t(rows), 0);
 }
 
 std::uint8_t& SpreadsheetWriter::flagsOf(int row, int column) {
@@ -310,6 +328,8 @@ lxw_format* SpreadsheetWriter::format(std::uint8_t flags) {
             format_set_bold(cached);
         if (flags & TwoDecimals)
             format_set_num_format(cached, "0.00");
+        if (flags & DateFormat)
+            format_set_num_format(cached, "dd.mm.yyyy");
     }
     return cached;
 }

@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringEncoder>
 
@@ -62,8 +63,9 @@ public:
     // writes nothing. 1 on success, -1 with the error kept.
     int WriteCell(int sheet, int column, int row, const QString& text);
     // As above, and: asText formats the cell as text ("@") so the value stays a string; bold
-    // sets or clears bold; autoFit widens the column to its longest text written with autoFit.
-    // An empty text touches nothing, not even the format.
+    // sets or clears bold. Every column is fitted to its longest value when the workbook is
+    // saved, so autoFit asks for nothing more. An empty text touches nothing, not even the
+    // format.
     int WriteCell(int sheet, int column, int row, const QString& text, bool asText, bool autoFit,
                   bool bold);
 
@@ -74,6 +76,10 @@ public:
     // Writes money as a number shown with two decimals ("0.00"), bold or not. 1 on success, -1
     // with the error kept.
     int WriteMoney(int sheet, int column, int row, Money value, bool bold = false);
+    // Writes a day as a date the spreadsheet program knows, shown "dd.mm.yyyy".
+    int WriteDate(int sheet, int column, int row, const QDate& day);
+    // Keeps the first rows (the heading) in view while the sheet scrolls.
+    void FreezeRows(int rows);
 
     // The latest failure kept since the last OpenWorkbook or takeErrors(); none if all went well.
     std::optional<SpreadsheetMessage> lastError() const;
@@ -90,11 +96,13 @@ public:
     bool savedOpened() const { return savedOpened_; }
 
 private:
-    enum CellFlag : std::uint8_t { TextFormat = 1, Bold = 2, TwoDecimals = 4 };
+    enum CellFlag : std::uint8_t { TextFormat = 1, Bold = 2, TwoDecimals = 4, DateFormat = 8 };
 
     int write(int sheet, int column, int row, const QString& text, bool flagsForm, bool asText,
               bool autoFit, bool bold);
-    int writeNumber(int sheet, int column, int row, double value, std::uint8_t flags);
+    int writeNumber(int sheet, int column, int row, double value, std::uint8_t flags,
+                    int shownWidth);
+    void fit(int column, int width);
     // Whether the cell can be written; keeps the error when it cannot.
     bool cellWritable(int sheet, int column, int row);
     void fail(const QString& text, const QString& caption);
@@ -114,12 +122,13 @@ private:
     QString pendingPath_;
     QString exportDir_;
     // The formats of the open workbook by cell flags, made on first use.
-    lxw_format* formats_[8] = {};
+    lxw_format* formats_[16] = {};
     // The flags of every cell written, by row: a later write keeps what it does not set.
     std::unordered_map<int, std::vector<std::uint8_t>> cellFlags_;
     int lastFlagsRow_ = -1;
     std::vector<std::uint8_t>* lastFlags_ = nullptr;
-    // Width in characters of each column's longest text written with autoFit (index = column).
+    // Width in characters of each column's longest value as shown (index = column): every
+    // column is as wide as what it holds.
     std::vector<int> fitWidths_;
     // UTF-8 of the text being written, kept to spare an allocation per cell.
     QStringEncoder utf8Encoder_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};

@@ -194,6 +194,7 @@ ExportResult exportPayrollSummary(const DataSet& rows, SpreadsheetWriter& writer
     writeText(writer, 2, 2, QStringLiteral("Фамилия И.О."), true);
     writeText(writer, 3, 2, QStringLiteral("Сумма (р.)"), true);
     writeText(writer, 4, 2, QStringLiteral("Сумма без РК (р.)"), true);
+    writer.FreezeRows(2);
 
     const int name = rows.fieldIndex(QStringLiteral("fio"));
     const int sum = rows.fieldIndex(QStringLiteral("sum_all"));

@@ -139,8 +139,7 @@ std::optional<Price> TForm24::basePrice() {
 
 void TForm24::showPrice() {
     const std::optional<Price> price = basePrice();
-    DBEdit1->setText(price ? DataSetModel::displayText(type_work, QStringLiteral("price"))
-                           : QString());
+    DBEdit1->setText(price ? shownPrice(*price) : QString());
     DBEdit2->setText(
         price ? multiply<2>(*price, Fixed<0>::fromInt(Edit6->number())).toString(QLocale())
               : QString());
@@ -207,9 +206,9 @@ TForm25::TForm25(TDataModule6& dm, TForm24& entry, QWidget* parent)
         {QStringLiteral("ФИО"), QStringLiteral("fio"), 300},
         {QStringLiteral("Номенклатура"), QStringLiteral("s_caption"), 267},
         {QStringLiteral("Работа"), QStringLiteral("vid"), 156},
-        {QStringLiteral("Цена"), QStringLiteral("price"), 80},
-        {QStringLiteral("Кол-во"), QStringLiteral("cnt")},
-        {QStringLiteral("Итого"), QStringLiteral("summ"), 80},
+        moneyColumn(QStringLiteral("Цена"), QStringLiteral("price"), 80),
+        numberColumn(QStringLiteral("Кол-во"), QStringLiteral("cnt"), 0),
+        moneyColumn(QStringLiteral("Итого"), QStringLiteral("summ"), 80),
         {QStringLiteral("Вых."), QStringLiteral("s_holiday"), 33, centre},
         {QStringLiteral("Ноч."), QStringLiteral("s_night"), 33, centre},
     });

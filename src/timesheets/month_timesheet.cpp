@@ -69,6 +69,7 @@ void writeMonthHeading(SpreadsheetWriter& writer, int month, int year, int nameC
     writer.WriteCell(1, nameColumn, 2, QStringLiteral("Фамилия И.О."), true, true, true);
     for (int d = 1; d <= 31; ++d)
         writer.WriteCell(1, firstDayColumn + d - 1, 2, QString::number(d), false, true, true);
+    writer.FreezeRows(2);
 }
 
 std::unique_ptr<DataSet> openTimesheet(Database& db, TimesheetMode mode, int month, int year) {
@@ -99,9 +100,9 @@ ExportResult exportTimesheet(const DataSet& rows, SpreadsheetWriter& writer, Tim
     for (int d = 1; d <= 31; ++d)
         numbers.push_back({d + 2, rows.fieldIndex(QStringLiteral("d%1").arg(d))});
     numbers.push_back({34, rows.fieldIndex(QStringLiteral("i_time"))});
-    numbers.push_back({35, rows.fieldIndex(QStringLiteral("f_price"))});
+    std::vector<std::pair<int, int>> money{{35, rows.fieldIndex(QStringLiteral("f_price"))}};
     if (layout.rateColumn)
-        numbers.push_back({36, rows.fieldIndex(QStringLiteral("average_price"))});
+        money.push_back({36, rows.fieldIndex(QStringLiteral("average_price"))});
     const int name = rows.fieldIndex(QStringLiteral("fio"));
     const int night = layout.nightColumn ? rows.fieldIndex(QStringLiteral("s_night")) : -1;
 
@@ -113,11 +114,16 @@ ExportResult exportTimesheet(const DataSet& rows, SpreadsheetWriter& writer, Tim
         writer.WriteCell(1, 1, line, rows.value(r, name).toString(), true, true, false);
         if (night >= 0)
             writer.WriteCell(1, 2, line, rows.value(r, night).toString(), true, true, false);
+        // An empty field leaves its cell empty; the sums are exact decimals.
         for (const auto& [column, field] : numbers) {
             const QVariant value = rows.value(r, field);
-            // An empty field leaves its cell empty; the sums are exact decimals.
             if (!value.isNull())
-                writer.WriteNumber(1, column, line, decimalOf<2>(value).toDouble());
+                writer.WriteNumber(1, column, line, decimalOf<6>(value).toDouble());
+        }
+        for (const auto& [column, field] : money) {
+            const QVariant value = rows.value(r, field);
+            if (!value.isNull())
+                writer.WriteMoney(1, column, line, decimalOf<2>(value));
         }
         if (progress)
             progress(r + 1, total);

@@ -155,10 +155,11 @@ void TForm27::layColumns() {
                        Qt::AlignLeft | Qt::AlignVCenter, true, !layout.nightColumn});
     for (GridColumn& day : dayColumns(chosenMonth(), chosenYear(), false))
         columns.push_back(std::move(day));
-    columns.push_back({QStringLiteral("Итого (р.)"), QStringLiteral("f_price"), 66});
+    columns.push_back(moneyColumn(QStringLiteral("Итого (р.)"), QStringLiteral("f_price"), 66));
     columns.push_back({QStringLiteral("Итого (ч.)"), QStringLiteral("i_time"), 66, centre});
-    columns.push_back({QStringLiteral("Час (р.)"), QStringLiteral("average_price"), 66, centre,
-                       true, !layout.rateColumn});
+    GridColumn rate = moneyColumn(QStringLiteral("Час (р.)"), QStringLiteral("average_price"), 66);
+    rate.hidden = !layout.rateColumn;
+    columns.push_back(rate);
     DBGrid->setColumns(std::move(columns));
 }
 

@@ -1,12 +1,56 @@
 #include "widgets/data_grid.h"
 
+#include "core/position_rules.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFont>
 #include <QHeaderView>
 #include <QLocale>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace sdelka {
+
+namespace {
+
+const QColor SelectionFill(204, 228, 247);
+// Room around a column title: the header's margins and its sort indicator's place.
+constexpr int TitlePadding = 14;
+
+// Draws a selected cell in its own text colour where it has one.
+class KeepColoursDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant colour = index.data(Qt::ForegroundRole);
+        if (colour.canConvert<QColor>() && colour.value<QColor>().isValid())
+            option->palette.setColor(QPalette::HighlightedText, colour.value<QColor>());
+    }
+};
+
+} // namespace
+
+QString shownText(const QVariant& value, Shown shown) {
+    if (value.isNull())
+        return {};
+    const QLocale locale;
+    switch (shown) {
+    case Shown::Money:
+        return decimalOf<2>(value).toString(locale);
+    case Shown::Price:
+        return shownPrice(decimalOf<4>(value));
+    case Shown::Date:
+        return locale.toString(value.toDate(), QLocale::ShortFormat);
+    case Shown::AsIs:
+        break;
+    }
+    return DataSetModel::displayText(value);
+}
 
 DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -89,8 +133,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: {
         const QVariant value = set_->value(index.row(), col.field);
-        if (col.shown == Shown::Money)
-            return value.isNull() ? QString() : decimalOf<2>(value).toString(QLocale());
+        if (col.shown != Shown::AsIs)
+            return shownText(value, col.shown);
         return displayText(value, set_->isDecimalColumn(set_->fieldIndex(col.field)));
     }
     case Qt::TextAlignmentRole:
@@ -151,6 +195,16 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new DataSetMode
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->hide();
+    // A light selection keeps the colours of the cells readable (the acceptance mark stays red
+    // or green on the current row).
+    QPalette selection = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        selection.setColor(group, QPalette::Highlight, SelectionFill);
+        selection.setColor(group, QPalette::HighlightedText,
+                           selection.color(group, QPalette::Text));
+    }
+    setPalette(selection);
+    setItemDelegate(new KeepColoursDelegate(this));
     connectView();
 }
 
@@ -205,10 +259,17 @@ void DataGrid::setColumns(std::vector<GridColumn> columns) {
 
 void DataGrid::applyColumns() {
     const auto& cols = model_->columns();
+    QFont bold = horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics titles(bold);
     for (int i = 0; i < int(cols.size()); ++i) {
         setColumnHidden(i, cols[i].hidden);
+        // A column is never narrower than its title.
         if (cols[i].width > 0)
-            setColumnWidth(i, cols[i].width);
+            setColumnWidth(i, cols[i].fitTitle
+                                  ? std::max(cols[i].width,
+                                             titles.horizontalAdvance(cols[i].title) + TitlePadding)
+                                  : cols[i].width);
     }
 }
 

@@ -14,9 +14,13 @@
 
 namespace sdelka {
 
-// How a column shows its values: as they come (numbers shortest, in the user's format), or as
-// money: two decimals and the user's group separator ("1 234,50").
-enum class Shown { AsIs, Money };
+// How a column shows its values: as they come (numbers shortest, in the user's format); as money,
+// two decimals with the user's group separator ("1 234,50"); as a piece price, two to four
+// decimals as stored ("2,50", "0,1667"); or a date and time as its date alone.
+enum class Shown { AsIs, Money, Price, Date };
+
+// The text of a value as a column of that kind shows it; empty for none.
+QString shownText(const QVariant& value, Shown shown);
 
 // One column of a grid: its title, the field it shows, its width in pixels (0 keeps the
 // default), the alignment of its cells, whether its title is bold and whether it is hidden.
@@ -29,13 +33,20 @@ struct GridColumn {
     bool hidden = false;
     std::optional<QColor> titleColour = {};
     Shown shown = Shown::AsIs;
+    // Widened to its title when the title is wider; the narrow day columns of a month keep their
+    // width.
+    bool fitTitle = true;
 };
 
-// A money column, right-aligned.
-inline GridColumn moneyColumn(const QString& title, const QString& field, int width) {
+// A column of numbers, right-aligned, shown as the kind says.
+inline GridColumn numberColumn(const QString& title, const QString& field, int width,
+                               Shown shown = Shown::AsIs) {
     GridColumn column{title, field, width, Qt::AlignRight | Qt::AlignVCenter};
-    column.shown = Shown::Money;
+    column.shown = shown;
     return column;
+}
+inline GridColumn moneyColumn(const QString& title, const QString& field, int width) {
+    return numberColumn(title, field, width, Shown::Money);
 }
 
 struct CellStyle {

@@ -36,6 +36,8 @@ Answer show(const Message& m) {
         break;
     }
     QMessageBox box(icon, m.caption, m.text, buttons, QApplication::activeWindow());
+    if (m.defaultNo)
+        box.setDefaultButton(QMessageBox::No);
     const int result = box.exec();
     if (m.kind != MessageKind::Question && m.kind != MessageKind::WarningQuestion)
         return Answer::Ok;
@@ -62,7 +64,7 @@ void showInformation(const QString& text, const QString& caption) {
 
 bool askYesNo(const QString& text, const QString& caption, bool warningIcon) {
     const MessageKind kind = warningIcon ? MessageKind::WarningQuestion : MessageKind::Question;
-    return show({kind, caption, text}) == Answer::Yes;
+    return show({kind, caption, text, caption == DeletionCaption}) == Answer::Yes;
 }
 
 void reportException(std::exception_ptr error) {

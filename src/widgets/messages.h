@@ -18,7 +18,11 @@ struct Message {
     MessageKind kind;
     QString caption;
     QString text;
+    // A question whose "Нет" is the default button, so that Enter answers No.
+    bool defaultNo = false;
 };
+
+inline const QString DeletionCaption = QStringLiteral("Удаление");
 
 // A responder sees each box instead of the user and gives its answer. None installed: real
 // boxes are shown.
@@ -31,7 +35,8 @@ void showError(const QString& text, const QString& caption = ErrorCaption);
 void showWarning(const QString& text, const QString& caption);
 void showInformation(const QString& text, const QString& caption);
 // A question with the buttons Yes and No (a question icon unless a warning one is asked for);
-// true for Yes.
+// true for Yes. A question captioned "Удаление" is about losing data: "Нет" is its default
+// button, so Enter never deletes.
 bool askYesNo(const QString& text, const QString& caption, bool warningIcon = false);
 
 // Shows what an escaped error says: the driver's text of a DatabaseError, the text of any

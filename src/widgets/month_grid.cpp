@@ -23,6 +23,7 @@ std::vector<GridColumn> dayColumns(int month, int year, bool keepPastMonth) {
         const DayColumn kind = dayColumnOf(d, month, year);
         day.titleColour = dayTitleColour(kind);
         day.hidden = kind == DayColumn::PastMonthEnd && !keepPastMonth;
+        day.fitTitle = false;
         columns.push_back(day);
     }
     return columns;

@@ -5,10 +5,10 @@
 #include "catalogs/workers_screens.h"
 #include "register/distribution_screens.h"
 #include "register/position_editor.h"
-#include "register/value_dialog.h"
 #include "support/db_fixture.h"
 #include "support/screen_helpers.h"
 #include "timesheets/household_screens.h"
+#include "widgets/value_dialog.h"
 
 #include <functional>
 #include <map>
@@ -144,15 +144,15 @@ protected:
         DbTest::SetUp();
         seedCatalog();
         workerEditor = std::make_unique<TForm2>(*dm_);
-        workers = std::make_unique<TForm5>(*dm_, *workerEditor);
+        hours = std::make_unique<TForm132>();
+        workers = std::make_unique<TForm5>(*dm_, *workerEditor, *hours);
         types = std::make_unique<TForm9>(*dm_);
         products = std::make_unique<TForm7>(*dm_);
         groups = std::make_unique<TForm29>(*dm_);
         norms = std::make_unique<TForm22>(*dm_);
         operationEditor = std::make_unique<TForm10>(*dm_);
         operations = std::make_unique<TForm4>(*dm_, *operationEditor, *norms, writer);
-        hours = std::make_unique<TForm132>();
-        editor = std::make_unique<TForm11>(*dm_, *workers, *operations, *hours);
+        editor = std::make_unique<TForm11>(*dm_, *workers, *operations);
         outputGroups = std::make_unique<TForm134>(*dm_);
         distribution = std::make_unique<TForm33>(*dm_, *workers, *outputGroups);
         entry = std::make_unique<TForm24>(*dm_);

@@ -71,6 +71,19 @@ TEST_F(LoginTest, CodesAreTrimmedAndMatchedWithLetterCase) {
     }
     EXPECT_EQ(login->Edit1->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(login->Button1->isDefault());
+
+    // After a wrong code the next one typed replaces it, with no key to clear it first.
+    login->show();
+    log.clear();
+    registerShown = 0;
+    login->Edit1->clear();
+    QTest::keyClicks(login->Edit1, "1234");
+    QTest::keyClick(login->Edit1, Qt::Key_Return);
+    EXPECT_EQ(log.last(), "Введены неверные данные.");
+    QTest::keyClicks(login->Edit1, "8046");
+    QTest::keyClick(login->Edit1, Qt::Key_Return);
+    EXPECT_EQ(registerShown, 1);
+    EXPECT_EQ(reg->LoginCode, "8046");
 }
 
 // Every named control of the register and of the other screens that cannot be used, as

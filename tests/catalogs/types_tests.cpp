@@ -1,3 +1,5 @@
+#include "catalogs/operations_screens.h"
+#include "catalogs/products_screens.h"
 #include "catalogs/types_screens.h"
 #include "support/db_fixture.h"
 #include "support/screen_helpers.h"
@@ -117,4 +119,83 @@ TEST_F(TypesTest, DeletionAsksAndRefusesATypeInUse) {
     list->remove();
     EXPECT_EQ(types(), QStringList({"КРАСКА порошковая", "Сварка"}));
     EXPECT_EQ(log.boxes().at(0).text, "Удалить вид операции?");
+}
+
+namespace {
+
+// The lists that keep the reserved rows of household works and average piecework.
+class ReservedRowsTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        seedCatalog();
+        productEditor = std::make_unique<TForm7>(*dm_);
+        products = std::make_unique<TForm3>(*dm_, *productEditor);
+        norms = std::make_unique<TForm22>(*dm_);
+        operationEditor = std::make_unique<TForm10>(*dm_);
+        operations = std::make_unique<TForm4>(*dm_, *operationEditor, *norms, writer);
+        typeEditor = std::make_unique<TForm9>(*dm_);
+        types = std::make_unique<TForm8>(*dm_, *typeEditor);
+    }
+    void TearDown() override {
+        types.reset();
+        typeEditor.reset();
+        operations.reset();
+        operationEditor.reset();
+        norms.reset();
+        products.reset();
+        productEditor.reset();
+        DbTest::TearDown();
+    }
+    SpreadsheetWriter writer;
+    std::unique_ptr<TForm7> productEditor;
+    std::unique_ptr<TForm3> products;
+    std::unique_ptr<TForm22> norms;
+    std::unique_ptr<TForm10> operationEditor;
+    std::unique_ptr<TForm4> operations;
+    std::unique_ptr<TForm9> typeEditor;
+    std::unique_ptr<TForm8> types;
+};
+
+} // namespace
+
+TEST_F(ReservedRowsTest, ChangeAndDeleteAreDisabledWhileAReservedRowIsCurrent) {
+    struct Case {
+        const char* list;
+        CatalogListScreen* screen;
+        DataSet& rows;
+        QPushButton* change;
+        QPushButton* remove;
+        int ordinaryId;
+        std::function<void()> showCatalog;
+        std::function<void()> pick;
+    };
+    const Case cases[] = {
+        {"products", products.get(), dm_->Izdel, products->Button2, products->Button3, 100,
+         [this] { products->showCatalog(); }, [this] { products->pick(); }},
+        {"operations", operations.get(), dm_->Oper, operations->Button2, operations->Button3, 1000,
+         [this] { operations->showCatalog(); }, [this] { operations->pick(); }},
+        {"types", types.get(), dm_->Vid_oper, types->Button2, types->Button3, 10,
+         [this] { types->showCatalog(); }, [this] { types->pick(); }},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [how, open] :
+             {std::pair{"catalog", c.showCatalog}, std::pair{"picker", c.pick}}) {
+            SCOPED_TRACE(std::string(c.list) + " as " + how);
+            whenModal([&c](QWidget* w) {
+                EXPECT_EQ(w, c.screen);
+                // The buttons follow the current row both ways, from one reserved row to the
+                // other through an ordinary one.
+                for (const int id : {reserved::HouseholdWorks, c.ordinaryId,
+                                     reserved::AveragePiecework, c.ordinaryId}) {
+                    ASSERT_TRUE(c.rows.locate("id", id)) << id;
+                    const bool ordinary = id == c.ordinaryId;
+                    EXPECT_EQ(c.change->isEnabled(), ordinary) << id;
+                    EXPECT_EQ(c.remove->isEnabled(), ordinary) << id;
+                }
+                c.screen->reject();
+            });
+            open();
+        }
+    }
 }

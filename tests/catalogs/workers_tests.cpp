@@ -1,6 +1,7 @@
 #include "catalogs/workers_screens.h"
 #include "support/db_fixture.h"
 #include "support/screen_helpers.h"
+#include "widgets/value_dialog.h"
 
 #include <QTest>
 
@@ -20,7 +21,7 @@ protected:
              "insert into hrms_staffpos.staffpos(id, s_caption) values (1, 'Оператор'), (2, "
              "'Маляр');");
         editor = std::make_unique<TForm2>(*dm_);
-        list = std::make_unique<TForm5>(*dm_, *editor);
+        list = std::make_unique<TForm5>(*dm_, *editor, hours);
         dm_->Workers.open();
     }
     void TearDown() override {
@@ -47,6 +48,7 @@ protected:
                 editor->reject();
         });
     }
+    TForm132 hours;
     std::unique_ptr<TForm2> editor;
     std::unique_ptr<TForm5> list;
 };
@@ -127,27 +129,39 @@ TEST_F(WorkersTest, PickersHandBackTheWorkerAndClose) {
 }
 
 TEST_F(WorkersTest, TheHelperPickerAsksForHoursAndStaysOpenWhenCancelled) {
-    std::vector<std::optional<int>> answers = {std::nullopt, 6};
     QStringList asked;
-    const auto askHours = [&](const QString& name) {
-        asked << name;
-        auto a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-    };
-    whenModal([this](QWidget*) {
-        list->Button2->click(); // cancelled: the list stays
-        EXPECT_TRUE(list->isVisible());
+    // Answers the hours dialog the next "Выбрать" opens: the hours typed, or none to cancel.
+    auto answerHours = [this, &asked](std::optional<QString> typed) {
+        whenModal([this, &asked, typed](QWidget* w) {
+            EXPECT_EQ(w, &hours);
+            asked << hours.Label1->text();
+            if (!typed) {
+                hours.Button2->click();
+                return;
+            }
+            typeText(hours.Edit1, *typed);
+            hours.Button1->click();
+        });
         list->Button2->click();
+    };
+    whenModal([&](QWidget* w) {
+        ASSERT_EQ(w, list.get());
+        EXPECT_TRUE(list->Button1->isVisible()); // a helper may be added first
+        ASSERT_TRUE(dm_->Workers.locate("id", 2));
+        answerHours(std::nullopt); // cancelled: the list stays
+        EXPECT_TRUE(list->isVisible());
+        answerHours("6");
     });
-    const auto choice = list->pickHelper(askHours);
+    const auto choice = list->pickHelper();
     ASSERT_TRUE(choice.has_value());
-    EXPECT_EQ(asked, QStringList({"100% Тест_1", "100% Тест_1"}));
-    EXPECT_EQ(choice->worker.name, "100% Тест_1");
+    EXPECT_EQ(asked, QStringList({"Петров П.П.", "Петров П.П."}));
+    EXPECT_EQ(choice->worker.id, 2);
+    EXPECT_EQ(choice->worker.name, "Петров П.П.");
     EXPECT_EQ(choice->hours, 6);
-    // Left without a choice: none, whatever was asked before.
+    EXPECT_FALSE(dm_->Workers.isOpen());
+    // Left without a choice: none, whatever was chosen before.
     whenModal([this](QWidget*) { list->Button4->click(); });
-    EXPECT_FALSE(list->pickHelper(askHours).has_value());
+    EXPECT_FALSE(list->pickHelper().has_value());
 }
 
 TEST_F(WorkersTest, AddChangeAndDeleteKeepTheirRowsAndMessages) {

@@ -2,6 +2,7 @@
 #include "register/distribution_screens.h"
 #include "support/db_fixture.h"
 #include "support/screen_helpers.h"
+#include "widgets/value_dialog.h"
 
 #include <QTest>
 
@@ -72,7 +73,7 @@ protected:
              "insert into accounts_dep.person(id, fio, s_staffpos_hl) values "
              "(3, 'Сидоров С.С.  ', 'Оператор'), (4, 'Козлов К.К.', 'Подсобный');");
         editor = std::make_unique<TForm2>(*dm_);
-        workers = std::make_unique<TForm5>(*dm_, *editor);
+        workers = std::make_unique<TForm5>(*dm_, *editor, hours);
         groups = std::make_unique<TForm134>(*dm_);
         form = std::make_unique<TForm33>(*dm_, *workers, *groups);
     }
@@ -158,6 +159,7 @@ protected:
     }
 
     static inline const QDate Day{2024, 3, 5};
+    TForm132 hours;
     std::unique_ptr<TForm2> editor;
     std::unique_ptr<TForm5> workers;
     std::unique_ptr<TForm134> groups;
@@ -172,21 +174,21 @@ TEST_F(DistributionTest, WorkedExamplesPayTheOperatorAndWriteHisPosition) {
         DistributionKind kind;
         int operatorId;
         const char* caption;
-        double factor;
+        int factorTenths;
         const char* price;
         const char* total;
         int code;
     };
     const Case cases[] = {
-        {DistributionKind::Painting, 3, "Оператор покраски", 1.2, "6.40", "51.20", 7780},
-        {DistributionKind::Brigade, 4, "Подсобный рабочий", 0.7, "3.73", "29.87", 7781},
+        {DistributionKind::Painting, 3, "Оператор покраски", 12, "6.40", "51.20", 7780},
+        {DistributionKind::Brigade, 4, "Подсобный рабочий", 7, "3.73", "29.87", 7781},
     };
     MessageLog log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
         open(c.kind);
         EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
-        EXPECT_DOUBLE_EQ(form->ShareFactor, c.factor);
+        EXPECT_EQ(form->ShareFactorTenths, c.factorTenths);
         chooseOperator(c.operatorId);
         addGroup(1, 2);
         addGroup(2, 3);

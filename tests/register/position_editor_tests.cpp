@@ -3,9 +3,9 @@
 #include "core/position_rules.h"
 #include "positions/hours_ledger.h"
 #include "register/position_editor.h"
-#include "register/value_dialog.h"
 #include "support/db_fixture.h"
 #include "support/screen_helpers.h"
+#include "widgets/value_dialog.h"
 
 #include <QTest>
 
@@ -24,12 +24,12 @@ protected:
         exec("insert into accounts_dep.person(id, fio, s_staffpos_hl) values (3, 'Сидоров С.С.', "
              "'Подсобник')");
         workerEditor = std::make_unique<TForm2>(*dm_);
-        workers = std::make_unique<TForm5>(*dm_, *workerEditor);
+        hours = std::make_unique<TForm132>();
+        workers = std::make_unique<TForm5>(*dm_, *workerEditor, *hours);
         norms = std::make_unique<TForm22>(*dm_);
         operationEditor = std::make_unique<TForm10>(*dm_);
         operations = std::make_unique<TForm4>(*dm_, *operationEditor, *norms, writer);
-        hours = std::make_unique<TForm132>();
-        editor = std::make_unique<TForm11>(*dm_, *workers, *operations, *hours);
+        editor = std::make_unique<TForm11>(*dm_, *workers, *operations);
         dm_->setShiftParams(Day, "ta");
         for (int s = 1; s <= 4; ++s)
             dm_->shiftList(s).open();
@@ -118,8 +118,9 @@ TEST_F(PositionEditorTest, PickersPriceTheOperationAndTheSaveWritesPositionAndLe
     typeText(editor->Edit6, "7");
     editor->recompute();
     EXPECT_EQ(editor->Edit3->text(), "12");
-    EXPECT_EQ(editor->Edit9->text(), shownNumber(Price::fromInt(252)));
-    EXPECT_EQ(editor->Edit8->text(), shownNumber(Price::fromInt(7)));
+    // The sum as money, the base price with two to four decimals.
+    EXPECT_EQ(editor->Edit9->text(), "252.00");
+    EXPECT_EQ(editor->Edit8->text(), "7.00");
 
     editor->Button1->click();
     EXPECT_EQ(log.last(), "Все поля должны быть заполнены!"); // painting needs a colour
@@ -174,7 +175,7 @@ TEST_F(PositionEditorTest, ChangeCopyAndAMoveToAnotherDayKeepTheLedgerInStep) {
     ASSERT_TRUE(dm_->Smena1.locate("id", 1));
 
     // Saved unchanged: accepted, its own row is not a duplicate; the mark stays.
-    editor->prepareChange(context());
+    editor->prepareChange(context(), PositionRow::current(dm_->Smena1));
     EXPECT_EQ(editor->Edit1->text(), "Иванов И.И.");
     EXPECT_EQ(editor->Edit3->text(), "10");
     EXPECT_FALSE(editor->Edit5->isEnabled());
@@ -184,7 +185,7 @@ TEST_F(PositionEditorTest, ChangeCopyAndAMoveToAnotherDayKeepTheLedgerInStep) {
 
     // A copy saved unchanged is a duplicate; on another day it is a new position.
     dm_->Smena1.locate("id", 1);
-    editor->prepareCopy(context());
+    editor->prepareCopy(context(), PositionRow::current(dm_->Smena1));
     activate();
     editor->Button1->click();
     EXPECT_EQ(log.last(), "Позиция с такими параметрами уже заведена!");
@@ -198,7 +199,7 @@ TEST_F(PositionEditorTest, ChangeCopyAndAMoveToAnotherDayKeepTheLedgerInStep) {
     // save goes to the position the editor was opened on.
     dm_->Smena1.reopen();
     dm_->Smena1.locate("id", 1);
-    editor->prepareChange(context());
+    editor->prepareChange(context(), PositionRow::current(dm_->Smena1));
     activate();
     dm_->Smena1.reopen();
     dm_->Smena1.locate("id", 2);
@@ -216,21 +217,22 @@ TEST_F(PositionEditorTest, AFractionOfAPieceIsShownAndKeptExactlyUntilRetyped) {
     exec("update accounts_dep.smena set kol_vo = 2.5, cena = 0.1667 where id = 1");
     dm_->Smena1.reopen();
     ASSERT_TRUE(dm_->Smena1.locate("id", 1));
-    const QString base = QLocale().toString(
-        scalar("select min(price) from accounts_dep.norm where o_id = 1000").toDouble());
+    const QString base = shownPrice(*Price::fromDatabase(
+        scalar("select min(price) from accounts_dep.norm where o_id = 1000").toString()));
 
     // Changed without touching the box: the pieces stay as stored, the sum follows them.
     for (TForm11::Mode mode : {TForm11::Mode::Change, TForm11::Mode::Copy}) {
         if (mode == TForm11::Mode::Copy)
-            editor->prepareCopy(context());
+            editor->prepareCopy(context(), PositionRow::current(dm_->Smena1));
         else
-            editor->prepareChange(context());
+            editor->prepareChange(context(), PositionRow::current(dm_->Smena1));
         activate();
         EXPECT_EQ(editor->Edit3->text(), "2,5");
         EXPECT_EQ(editor->Edit8->text(), base) << "the operation's base price";
-        EXPECT_EQ(editor->Edit9->text(), "0,4168");
-        editor->recompute(); // leaving the box changes nothing
-        EXPECT_EQ(editor->Edit9->text(), "0,4168");
+        EXPECT_EQ(editor->Edit7->text(), "0,1667"); // the price as stored
+        EXPECT_EQ(editor->Edit9->text(), "0,42");   // 2.5 × 0.1667 = 0.41675 in kopecks
+        editor->recompute();                        // leaving the box changes nothing
+        EXPECT_EQ(editor->Edit9->text(), "0,42");
         if (mode == TForm11::Mode::Copy)
             editor->DTimeP->setDate(Day.addDays(1));
         editor->Button1->click();
@@ -242,7 +244,7 @@ TEST_F(PositionEditorTest, AFractionOfAPieceIsShownAndKeptExactlyUntilRetyped) {
     // Retyped: the box takes digits only, and the whole number typed is saved.
     dm_->Smena1.reopen();
     ASSERT_TRUE(dm_->Smena1.locate("id", 1));
-    editor->prepareChange(context());
+    editor->prepareChange(context(), PositionRow::current(dm_->Smena1));
     activate();
     editor->Edit3->selectAll();
     typeText(editor->Edit3, "3,5");

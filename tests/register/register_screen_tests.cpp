@@ -86,8 +86,8 @@ TEST_F(RegisterTest, ShiftButtonsShowEachListWithoutANewQuery) {
     EXPECT_TRUE(reg->DBGrid2->isColumnHidden(9));
     EXPECT_EQ(reg->DBGrid2->columnWidth(0), 250);
     EXPECT_EQ(reg->DBGrid2->model()->headerData(8, Qt::Horizontal).toString(), "Итого (р.)");
-    EXPECT_EQ(reg->DBGrid2->model()->index(0, 8).data().toString(),
-              QLocale().toString(22.5, 'f', QLocale::FloatingPointShortest));
+    // Money with two decimals.
+    EXPECT_EQ(reg->DBGrid2->model()->index(0, 8).data().toString(), "22.50");
 }
 
 TEST_F(RegisterTest, ATypedDateReloadsOnlyWithEnterAndActivationShowsToday) {

@@ -213,6 +213,35 @@ TEST_F(ReportTest, TheMonthSheetPrintsEveryWorkersDaysOnPagesWithTheirHeading) {
     }
 }
 
+// Every layout prints without rows: one page with its heading, its totals at zero where it has
+// any, and its number.
+TEST_F(ReportTest, EveryLayoutPrintsAnEmptyPeriodOnOnePage) {
+    TForm17 products(*db_);
+    TForm20 workersDetail(*db_);
+    TForm21 productsDetail(*db_);
+    const std::pair<PeriodReport*, QStringList> reports[] = {
+        {&products, {"heading: Отчет за март | Коробки | Количество", "total: Итого: | 0 | 0"}},
+        {&workersDetail,
+         {"heading: Отчет за март", "total: 0.00 | 0.00 | Хоз.р.: | 0.00 | 0.00 | Ср.сд.: | 0.00 | "
+                                    "0.00 | Итого: | 0.00 | 0.00"}},
+        {&productsDetail,
+         {"heading: Отчет за март | Брак | Коробки | Кол-во | Сумма",
+          "total: Итого: | 0 | 0.00 | 0 | 0.00"}},
+    };
+    for (const auto& [report, expected] : reports) {
+        const std::vector<Page> pages = pagesOf(*report, April.addMonths(1), April.addMonths(2));
+        ASSERT_EQ(pages.size(), 1u) << report->layout().name.toStdString();
+        EXPECT_EQ(shown(pages), expected) << report->layout().name.toStdString();
+        EXPECT_EQ(shown(pages[0].bands.back()), "page: Страница 1 из 1");
+    }
+    TForm15 sheet(*db_);
+    sheet.load(5, 2026);
+    const std::vector<Page> month = sheet.build();
+    ASSERT_EQ(month.size(), 1u);
+    EXPECT_EQ(shown(month).size(), 1);
+    EXPECT_TRUE(shown(month).value(0).startsWith("page heading: Май 2026 г. | 1 | 2"));
+}
+
 // Sections break into pages without leaving a heading alone at a page's foot.
 TEST_F(ReportTest, ASectionHeadingNeverStandsAloneAtTheFootOfAPage) {
     exec("insert into accounts_dep.person(id, fio, s_staffpos_hl) select 1000 + g, 'Работник ' "

@@ -185,30 +185,63 @@ TEST_F(SpreadsheetWriterTest, RewritingACellKeepsWhatTheWriteDoesNotSet) {
     EXPECT_EQ(c1->value, "Цех");
     EXPECT_FALSE(c1->textFormat);
     EXPECT_TRUE(c1->bold);
-    EXPECT_EQ(sheet.widths.count(3), 0u);
+    EXPECT_LT(sheet.widths.at(3), 3 + 3); // fitted to "Цех", not widened by the empty text
 }
 
-TEST_F(SpreadsheetWriterTest, AutoFitWidensToTheLongestFittedText) {
+TEST_F(SpreadsheetWriterTest, EveryColumnFitsItsLongestValue) {
     const QString longName = QStringLiteral("Сварочный полуавтомат ПДГ-500"); // 29 characters
-    const QString heading = QString(60, QLatin1Char('W'));
     SpreadsheetWriter writer;
     ASSERT_EQ(writer.OpenWorkbook(QString()), 1);
     writer.WriteCell(1, 2, 1, longName, false, true, false);
-    writer.WriteCell(1, 2, 2, "Резак", false, true, false);
-    // A longer text written without autoFit does not widen the column.
-    writer.WriteCell(1, 2, 3, heading, false, false, false);
-    writer.WriteCell(1, 3, 1, heading, false, false, false);
-    writer.WriteCell(1, 4, 1, "", false, true, false);
-    writer.WriteCell(1, 5, 1, QString(500, QLatin1Char('x')), false, true, false);
+    writer.WriteCell(1, 2, 2, "Резак", false, false, false);
+    writer.WriteCell(1, 3, 1, "7", false, false, false);
+    writer.WriteNumber(1, 3, 2, 1234567.25);
+    writer.WriteMoney(1, 4, 1, *Money::parse(u"1234567.5"));
+    writer.WriteCell(1, 5, 1, "", false, true, false);
+    writer.WriteCell(1, 6, 1, QString(500, QLatin1Char('x')), false, true, false);
     const Sheet sheet = readSheet(save(writer));
 
-    ASSERT_EQ(sheet.widths.count(2), 1u);
-    EXPECT_GE(sheet.widths.at(2), longName.size());
-    EXPECT_LT(sheet.widths.at(2), longName.size() + 5);
-    EXPECT_EQ(sheet.widths.count(3), 0u);
-    EXPECT_EQ(sheet.widths.count(4), 0u);
-    ASSERT_EQ(sheet.widths.count(5), 1u);
-    EXPECT_LE(sheet.widths.at(5), 110);
+    // The longest value and a little room: the text, the number as written, the money with
+    // its group separators and two decimals ("1 234 567,50").
+    const std::pair<int, int> longest[] = {{2, 29}, {3, 10}, {4, 12}};
+    for (const auto& [column, width] : longest) {
+        ASSERT_EQ(sheet.widths.count(column), 1u) << column;
+        EXPECT_GE(sheet.widths.at(column), width) << column;
+        EXPECT_LT(sheet.widths.at(column), width + 5) << column;
+    }
+    EXPECT_EQ(sheet.widths.count(5), 0u);
+    ASSERT_EQ(sheet.widths.count(6), 1u);
+    EXPECT_LE(sheet.widths.at(6), 110);
+}
+
+TEST_F(SpreadsheetWriterTest, MoneyDatesAndAFrozenHeadingNeedNoReformatting) {
+    SpreadsheetWriter writer;
+    ASSERT_EQ(writer.OpenWorkbook(QString()), 1);
+    writer.WriteCell(1, 1, 1, "Сумма", true, true, true);
+    writer.FreezeRows(1);
+    writer.WriteMoney(1, 1, 2, *Money::parse(u"1234.5"));
+    writer.WriteMoney(1, 1, 3, *Money::parse(u"-0.05"), true);
+    writer.WriteDate(1, 2, 2, QDate(2026, 3, 2));
+    writer.WriteDate(1, 2, 3, QDate(2000, 2, 29));
+    const Sheet sheet = readSheet(save(writer));
+    EXPECT_EQ(sheet.frozenRows, 1);
+    struct Expected {
+        const char* ref;
+        const char* shown;
+        const char* format;
+        bool bold;
+    };
+    for (const Expected& e :
+         {Expected{"A2", "1234.50", "0.00", false}, Expected{"A3", "-0.05", "0.00", true},
+          Expected{"B2", "02.03.2026", "dd.mm.yyyy", false},
+          Expected{"B3", "29.02.2000", "dd.mm.yyyy", false}}) {
+        const auto cell = sheet.cell(e.ref);
+        ASSERT_TRUE(cell) << e.ref;
+        EXPECT_TRUE(cell->isNumber) << e.ref;
+        EXPECT_EQ(cell->shown(), e.shown) << e.ref;
+        EXPECT_EQ(cell->format, e.format) << e.ref;
+        EXPECT_EQ(cell->bold, e.bold) << e.ref;
+    }
 }
 
 TEST_F(SpreadsheetWriterTest, BadCellsAreReportedAndWritingGoesOn) {

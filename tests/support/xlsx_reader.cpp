@@ -1,11 +1,13 @@
 #include "support/xlsx_reader.h"
 
+#include <QDate>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -21,6 +23,16 @@ QByteArray unzipPart(const QString& file, const QString& part) {
 }
 
 } // namespace
+
+QString Cell::shown() const {
+    if (format == QLatin1String("0.00"))
+        return QString::number(value.toDouble(), 'f', 2);
+    if (format == QLatin1String("dd.mm.yyyy"))
+        return QDate(1899, 12, 30)
+            .addDays(value.toLongLong())
+            .toString(QStringLiteral("dd.MM.yyyy"));
+    return value;
+}
 
 int Sheet::rowCount() const {
     std::set<QString> rows;
@@ -46,6 +58,7 @@ Sheet readSheet(const QString& file) {
     };
     std::vector<Xf> xfs;
     std::vector<bool> boldFonts;
+    std::map<int, QString> formats{{49, QStringLiteral("@")}};
     QXmlStreamReader styles(unzipPart(file, QStringLiteral("xl/styles.xml")));
     bool inCellXfs = false;
     while (!styles.atEnd()) {
@@ -54,6 +67,9 @@ Sheet readSheet(const QString& file) {
             const auto attrs = styles.attributes();
             if (styles.name() == u"cellXfs")
                 inCellXfs = true;
+            else if (styles.name() == u"numFmt")
+                formats[attrs.value(QLatin1String("numFmtId")).toInt()] =
+                    attrs.value(QLatin1String("formatCode")).toString();
             else if (styles.name() == u"font")
                 boldFonts.push_back(false);
             else if (styles.name() == u"b" && !boldFonts.empty())
@@ -74,7 +90,9 @@ Sheet readSheet(const QString& file) {
         if (!xml.isStartElement())
             continue;
         const auto attrs = xml.attributes();
-        if (xml.name() == u"col") {
+        if (xml.name() == u"pane" && attrs.value(QLatin1String("state")) == u"frozen") {
+            sheet.frozenRows = attrs.value(QLatin1String("ySplit")).toInt();
+        } else if (xml.name() == u"col") {
             for (int c = attrs.value(QLatin1String("min")).toInt();
                  c <= attrs.value(QLatin1String("max")).toInt(); ++c)
                 sheet.widths[c] = attrs.value(QLatin1String("width")).toDouble();
@@ -85,6 +103,9 @@ Sheet readSheet(const QString& file) {
             const int style = attrs.value(QLatin1String("s")).toInt();
             if (style > 0 && style < int(xfs.size())) {
                 cell.textFormat = xfs[style].numFmt == 49;
+                const auto format = formats.find(xfs[style].numFmt);
+                if (format != formats.end())
+                    cell.format = format->second;
                 const int font = xfs[style].font;
                 cell.bold = font >= 0 && font < int(boldFonts.size()) && boldFonts[font];
             }

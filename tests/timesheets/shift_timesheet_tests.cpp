@@ -159,10 +159,11 @@ TEST_F(ShiftTimesheetTest, ThePagesShowTheirShiftsWithTheMonthsDaysDrawnByTheirH
         ASSERT_EQ(grid->model()->columnCount(), 33);
         for (int column = 0; column < 33; ++column) {
             EXPECT_FALSE(grid->isColumnHidden(column)) << column;
-            EXPECT_EQ(grid->columnWidth(column), column == 0    ? 208
-                                                 : column == 32 ? 47
-                                                                : 20)
-                << column;
+            // The total is as wide as its title "Итого" at least.
+            if (column == 32)
+                EXPECT_GE(grid->columnWidth(column), 47);
+            else
+                EXPECT_EQ(grid->columnWidth(column), column == 0 ? 208 : 20) << column;
         }
         const QAbstractItemModel* model = grid->model();
         EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "Фамилия И. О.");

@@ -1,5 +1,6 @@
-#include "register/value_dialog.h"
+#include "widgets/value_dialog.h"
 
+#include "widgets/controls.h"
 #include "widgets/messages.h"
 
 #include <QHBoxLayout>
@@ -10,21 +11,15 @@ namespace sdelka {
 TForm132::TForm132(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TForm132"));
     setWindowTitle(QStringLiteral("Ввод данных (132)"));
-    Label1 = new QLabel;
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = named(new QLabel, "Label1");
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
-    Label2 = new QLabel(QStringLiteral("Отработано (ч.)"));
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Edit1 = new DigitEdit(limits::Hours);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Button1 = new QPushButton(QStringLiteral("Запись"));
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Label2 = named(new QLabel(QStringLiteral("Отработано (ч.)")), "Label2");
+    Edit1 = named(new DigitEdit(limits::Hours), "Edit1");
+    Button1 = pushButton(QStringLiteral("Запись"), "Button1");
     Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Отмена"));
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
+    Button2 = pushButton(QStringLiteral("Отмена"), "Button2");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Button1);

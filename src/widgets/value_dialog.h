@@ -10,7 +10,8 @@
 
 namespace sdelka {
 
-// "Ввод данных (132)": asks for the hours a worker worked.
+// "Ввод данных (132)": asks for the hours a worker worked. It reads and writes nothing itself:
+// the worker list asks it for a helper's hours and hands them back with the helper.
 class TForm132 : public QDialog {
     Q_OBJECT
 public:
