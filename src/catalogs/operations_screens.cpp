@@ -379,21 +379,22 @@ TForm4::TForm4(TDataModule6& dm, TForm10& editor, TForm22& norms, SpreadsheetWri
     CatalogListLayout layout;
     layout.match = SearchBox::Match::Substring;
     layout.extras = {Button5, CheckBox1};
-    buildList(operations_,
-              {
-                  {QStringLiteral("Марка"), QStringLiteral("marka"), 300},
-                  {QStringLiteral("Ном. гр. "), QStringLiteral("s_caption"), 300},
-                  {QStringLiteral("Опреция"), QStringLiteral("vid"), 243},
-                  {QStringLiteral("Цена (min)"), QStringLiteral("cena"), 74},
-                  {QStringLiteral("Вид"), QStringLiteral("nmn"), 139},
-                  {QStringLiteral("id"), QStringLiteral("id"), 0, left, true, true},
-                  {QStringLiteral("i_id"), QStringLiteral("i_id"), 0, left, true, true},
-                  {QStringLiteral("oper_vid"), QStringLiteral("oper_vid"), 0, left, true, true},
-                  {QStringLiteral("Нормы (шт.)"), QStringLiteral("norma"), 76},
-              },
-              QStringLiteral("marka"), layout,
-              {[this] { add(); }, [this] { changeOrPick(); }, [this] { remove(); },
-               [this] { gridDoubleClicked(); }});
+    buildList(
+        operations_,
+        {
+            {QStringLiteral("Марка"), QStringLiteral("marka"), 300},
+            {QStringLiteral("Ном. гр. "), QStringLiteral("s_caption"), 300},
+            {QStringLiteral("Опреция"), QStringLiteral("vid"), 243},
+            numberColumn(QStringLiteral("Цена (min)"), QStringLiteral("cena"), 74, Shown::Price),
+            {QStringLiteral("Вид"), QStringLiteral("nmn"), 139},
+            {QStringLiteral("id"), QStringLiteral("id"), 0, left, true, true},
+            {QStringLiteral("i_id"), QStringLiteral("i_id"), 0, left, true, true},
+            {QStringLiteral("oper_vid"), QStringLiteral("oper_vid"), 0, left, true, true},
+            numberColumn(QStringLiteral("Нормы (шт.)"), QStringLiteral("norma"), 76),
+        },
+        QStringLiteral("marka"), layout,
+        {[this] { add(); }, [this] { changeOrPick(); }, [this] { remove(); },
+         [this] { gridDoubleClicked(); }});
     // The household works and average piecework operations are neither changed, chosen nor
     // deleted.
     reserveRows(FixedRowIds);

@@ -41,8 +41,8 @@ TForm134::TForm134(TDataModule6& dm, QWidget* parent)
         {QStringLiteral("ФИО"), QStringLiteral("p_fio"), 260, centre},
         {QStringLiteral("Операция"), QStringLiteral("vid"), 155, centre},
         {QStringLiteral("Цвет"), QStringLiteral("color"), 0, centre},
-        {QStringLiteral("Сумма (р.)"), QStringLiteral("f_summ"), 89, centre},
-        {QStringLiteral("Время (ч.)"), QStringLiteral("t_time"), 69, centre},
+        moneyColumn(QStringLiteral("Сумма (р.)"), QStringLiteral("f_summ"), 89),
+        numberColumn(QStringLiteral("Время (ч.)"), QStringLiteral("t_time"), 69),
     });
     DBGrid2->setMinimumSize(700, 300);
     DBGrid2->setDataSet(&painting);
@@ -140,8 +140,8 @@ TForm33::TForm33(TDataModule6& dm, TForm5& workers, TForm134& groups, QWidget* p
         {QStringLiteral("ФИО"), QStringLiteral("w_fio"), 332, centre},
         {QStringLiteral("Операция"), QStringLiteral("vid"), 187, centre},
         {QStringLiteral("Цвет"), QStringLiteral("color")},
-        {QStringLiteral("Время (ч.)"), QStringLiteral("f_time"), 67, centre},
-        {QStringLiteral("Сумма (р.)"), QStringLiteral("f_count"), 76},
+        numberColumn(QStringLiteral("Время (ч.)"), QStringLiteral("f_time"), 67),
+        moneyColumn(QStringLiteral("Сумма (р.)"), QStringLiteral("f_count"), 76),
     });
     DBGrid1->setMinimumSize(800, 250);
     DBGrid1->setDataSet(&painting_temp);
@@ -236,8 +236,9 @@ void TForm33::dropRowsOf(int operatorId) {
 
 void TForm33::showSums() {
     const bool any = painting_temp_sum.isOpen() && !painting_temp_sum.isEmpty();
-    DBEdit1->setText(any ? DataSetModel::displayText(painting_temp_sum, QStringLiteral("f_count"))
-                         : QString());
+    DBEdit1->setText(
+        any ? shownText(painting_temp_sum.field(QStringLiteral("f_count")), Shown::Money)
+            : QString());
     DBEdit2->setText(any ? DataSetModel::displayText(painting_temp_sum, QStringLiteral("f_time"))
                          : QString());
 }

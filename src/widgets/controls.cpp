@@ -14,6 +14,11 @@ QPushButton* pushButton(const QString& text, const char* name) {
 QLineEdit* readOnlyEdit(const char* name) {
     auto* e = named(new QLineEdit, name);
     e->setReadOnly(true);
+    // It looks like what it is: a value shown on the grey of the window, not a box to type in.
+    QPalette shown = e->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        shown.setColor(group, QPalette::Base, shown.color(group, QPalette::Window));
+    e->setPalette(shown);
     return e;
 }
 

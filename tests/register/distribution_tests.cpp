@@ -194,7 +194,7 @@ TEST_F(DistributionTest, WorkedExamplesPayTheOperatorAndWriteHisPosition) {
         addGroup(2, 3);
         EXPECT_EQ(form->painting_temp.recordCount(), 2);
         EXPECT_EQ(form->DBGrid1->model()->rowCount(), 2);
-        EXPECT_EQ(form->DBEdit1->text(), number(160));
+        EXPECT_EQ(form->DBEdit1->text(), money("160"));
         EXPECT_EQ(form->DBEdit2->text(), number(30));
         EXPECT_EQ(form->Edit2->text(), "8");
         EXPECT_EQ(form->Label5->text(), money(c.price));
@@ -383,7 +383,7 @@ TEST_F(DistributionTest, RemovingAGroupAsksAndTheShareFollowsTheGroupsLeft) {
     ASSERT_TRUE(form->painting_temp.locate("w_fio", "Петров П.П."));
     form->Button7->click();
     EXPECT_EQ(rows("select id_w from accounts_dep.painting_temp"), QStringList{"1"});
-    EXPECT_EQ(form->DBEdit1->text(), number(100));
+    EXPECT_EQ(form->DBEdit1->text(), money("100"));
     EXPECT_EQ(form->DBEdit2->text(), number(10));
     EXPECT_EQ(form->Label5->text(), money("12"));
     EXPECT_EQ(form->Label7->text(), money("96"));

@@ -155,14 +155,11 @@ TEST_F(RegisterTest, DoubleClickCyclesTheMarkAndColoursIt) {
     EXPECT_EQ(dm_->Smena1.recNo(), 2);
 }
 
-TEST_F(RegisterTest, TheForemanCannotAcceptAndTheAnalystsGridDoesNotReact) {
+// (The analyst's grid, disabled by his login, is tested with the login.)
+TEST_F(RegisterTest, TheForemanCannotAccept) {
     reg->LoginCode = "pondike";
     doubleClickRow(0);
     EXPECT_EQ(mark(1), "да");
-    reg->LoginCode = "vilbur";
-    reg->DBGrid2->setEnabled(false);
-    doubleClickRow(1);
-    EXPECT_EQ(mark(2), "no");
 }
 
 TEST_F(RegisterTest, DeletionAsksAndKeepsTheLedgerInStep) {
