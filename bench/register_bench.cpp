@@ -3,12 +3,18 @@
 #include "bench_checks.h"
 #include "bench_data.h"
 #include "comparisons.h"
+#include "data/placeholders.h"
 #include "positions/hours_ledger.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -67,6 +73,50 @@ BENCHMARK(loadDayLists)->Arg(20000)->Arg(2000000)->Unit(benchmark::kMillisecond)
 
 AddComparison lists{{"four day lists, 2,000,000 vs 20,000 positions in the table",
                      "loadDayLists/20000", "loadDayLists/2000000", 1.5}};
+
+// The same four lists read as the program read them before money was exact: every numeric
+// column as a double, every field of every row taken once.
+void loadDayListsAsDoubles(benchmark::State& state) {
+    guarded(state, [&] {
+        BenchDatabase& table = positionsTable(int(state.range(0)));
+        TDataModule6& dm = table.dm();
+        std::vector<QSqlQuery> lists;
+        for (int shift = 1; shift <= 4; ++shift) {
+            const PositionalStatement statement = toPositional(dm.shiftList(shift).sql());
+            QSqlQuery query(table.db().connection());
+            query.setForwardOnly(true);
+            query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+            if (!query.prepare(statement.sql))
+                throw std::runtime_error(query.lastError().text().toStdString());
+            for (int i = 0; i < statement.names.size(); ++i)
+                query.bindValue(i, statement.names[i] == QLatin1String("ok")
+                                       ? QVariant(QStringLiteral("ta"))
+                                       : QVariant(ListDay));
+            lists.push_back(std::move(query));
+        }
+        int rows = 0;
+        for (auto _ : state) {
+            rows = 0;
+            for (QSqlQuery& query : lists) {
+                if (!query.exec())
+                    throw std::runtime_error(query.lastError().text().toStdString());
+                const int columns = query.record().count();
+                while (query.next()) {
+                    for (int c = 0; c < columns; ++c)
+                        benchmark::DoNotOptimize(query.value(c));
+                    ++rows;
+                }
+            }
+            if (!verified(state, rows > 0, "the day lists read no rows"))
+                break;
+        }
+        state.counters["rows"] = rows;
+    });
+}
+BENCHMARK(loadDayListsAsDoubles)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+AddComparison exactLists{{"four day lists, 2,000,000 positions: money read exactly vs as doubles",
+                          "loadDayListsAsDoubles/2000000", "loadDayLists/2000000", 1.5}};
 
 constexpr int RebuildMonth = 3;
 constexpr int RebuildYear = 2027;

@@ -480,7 +480,7 @@ AddComparison household{{"household rebuild, 300 workers x 22 days of entries: l
                          1.0 / 50}};
 
 // One cell of the general timesheet's spreadsheet as a direct caller holds it: a number, or a
-// text already in UTF-8, with the format index (1 text, 2 bold, 3 both).
+// text already in UTF-8, with the format index (1 text, 2 bold, 3 both, 4 money).
 struct SheetCell {
     lxw_row_t row;
     lxw_col_t column;
@@ -532,7 +532,7 @@ Sheet generalSheet(Database& db) {
         for (int d = 1; d <= 31; ++d)
             number(d + 2, line, rows.value(r, QStringLiteral("d%1").arg(d)), 0);
         number(34, line, rows.value(r, QStringLiteral("i_time")), 0);
-        number(35, line, rows.value(r, QStringLiteral("f_price")), 0);
+        number(35, line, rows.value(r, QStringLiteral("f_price")), 4);
     }
     for (const auto& [column, width] : fitted)
         sheet.widths[column] = std::min(width + 2, 100);
@@ -555,12 +555,14 @@ void writeTimesheetLibxlsxwriterDirect(benchmark::State& state) {
         for (auto _ : state) {
             lxw_workbook* workbook = workbook_new(path.c_str());
             lxw_worksheet* worksheet = workbook_add_worksheet(workbook, "Лист1");
-            lxw_format* formats[4] = {nullptr, workbook_add_format(workbook),
-                                      workbook_add_format(workbook), workbook_add_format(workbook)};
+            lxw_format* formats[5] = {nullptr, workbook_add_format(workbook),
+                                      workbook_add_format(workbook), workbook_add_format(workbook),
+                                      workbook_add_format(workbook)};
             format_set_num_format_index(formats[1], 49);
             format_set_bold(formats[2]);
             format_set_num_format_index(formats[3], 49);
             format_set_bold(formats[3]);
+            format_set_num_format(formats[4], "0.00");
             for (const SheetCell& c : sheet.cells) {
                 if (c.isNumber)
                     worksheet_write_number(worksheet, c.row, c.column, c.number, formats[c.format]);
@@ -570,6 +572,7 @@ void writeTimesheetLibxlsxwriterDirect(benchmark::State& state) {
             }
             for (const auto& [column, width] : sheet.widths)
                 worksheet_set_column(worksheet, column, column, width, nullptr);
+            worksheet_freeze_panes(worksheet, 2, 0);
             lxw_doc_properties properties = {};
             properties.title = const_cast<char*>(title.c_str());
             workbook_set_properties(workbook, &properties);
@@ -961,6 +964,7 @@ void writeGroupedLibxlsxwriterDirect(benchmark::State& state) {
             }
             for (const auto& [column, width] : sheet.widths)
                 worksheet_set_column(worksheet, column, column, width, nullptr);
+            worksheet_freeze_panes(worksheet, 2, 0);
             lxw_doc_properties properties = {};
             properties.title = const_cast<char*>(title.c_str());
             workbook_set_properties(workbook, &properties);

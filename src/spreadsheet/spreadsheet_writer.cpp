@@ -76,6 +76,26 @@ bool parseNumber(QStringView text, double& value) {
     return error == std::errc() && end == buf + n;
 }
 
+// The width in characters of a number as the spreadsheet program shows it in the general
+// format: its shortest form.
+int numberWidth(double value) {
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? int(end - buffer) : 15;
+}
+
+// The width in characters of money shown with two decimals and grouped thousands: the sign,
+// the whole roubles with a separator every three digits, the mark and the kopecks.
+int moneyWidth(Money value) {
+    qint64 whole = value.units() / 100;
+    int digits = 1;
+    while (whole >= 10 || whole <= -10) {
+        whole /= 10;
+        ++digits;
+    }
+    return (value.sign() < 0 ? 1 : 0) + digits + (digits - 1) / 3 + 3;
+}
+
 // The width in characters of a text's longest line.
 int textWidth(const QString& text) {
     qsizetype widest = 0;
@@ -259,15 +279,14 @@ int SpreadsheetWriter::WriteNumber(int sheet, int column, int row, double value)
     if (!cellWritable(sheet, column, row))
         return -1;
     return writeNumber(sheet, column, row, value, flagsOf(row, column) & ~TextFormat,
-                       int(QString::number(value, 'g', 15).size()));
+                       numberWidth(value));
 }
 
 int SpreadsheetWriter::WriteMoney(int sheet, int column, int row, Money value, bool bold) {
     if (!cellWritable(sheet, column, row))
         return -1;
     return writeNumber(sheet, column, row, value.toDouble(),
-                       std::uint8_t(TwoDecimals | (bold ? Bold : 0)),
-                       int(value.toString(QLocale(QLocale::Russian)).size()));
+                       std::uint8_t(TwoDecimals | (bold ? Bold : 0)), moneyWidth(value));
 }
 
 int SpreadsheetWriter::WriteDate(int sheet, int column, int row, const QDate& day) {

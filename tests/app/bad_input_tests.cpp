@@ -1,14 +1,5 @@
-#include "catalogs/groups_screens.h"
-#include "catalogs/operations_screens.h"
-#include "catalogs/products_screens.h"
-#include "catalogs/types_screens.h"
-#include "catalogs/workers_screens.h"
-#include "register/distribution_screens.h"
-#include "register/position_editor.h"
-#include "support/db_fixture.h"
 #include "support/screen_helpers.h"
-#include "timesheets/household_screens.h"
-#include "widgets/value_dialog.h"
+#include "support/screens_fixture.h"
 
 #include <functional>
 #include <map>
@@ -138,42 +129,26 @@ struct Target {
     QString value; // the field as stored in the newest of them
 };
 
-class BadInputTest : public DbTest, public ::testing::WithParamInterface<Case> {
+class BadInputTest : public ScreensTest, public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
+        ScreensTest::SetUp();
         seedCatalog();
-        workerEditor = std::make_unique<TForm2>(*dm_);
-        hours = std::make_unique<TForm132>();
-        workers = std::make_unique<TForm5>(*dm_, *workerEditor, *hours);
-        types = std::make_unique<TForm9>(*dm_);
-        products = std::make_unique<TForm7>(*dm_);
-        groups = std::make_unique<TForm29>(*dm_);
-        norms = std::make_unique<TForm22>(*dm_);
-        operationEditor = std::make_unique<TForm10>(*dm_);
-        operations = std::make_unique<TForm4>(*dm_, *operationEditor, *norms, writer);
-        editor = std::make_unique<TForm11>(*dm_, *workers, *operations);
-        outputGroups = std::make_unique<TForm134>(*dm_);
-        distribution = std::make_unique<TForm33>(*dm_, *workers, *outputGroups);
-        entry = std::make_unique<TForm24>(*dm_);
+        workerEditor = &screens->workerEditor;
+        workers = &screens->workers;
+        types = &screens->typeEditor;
+        products = &screens->productEditor;
+        groups = &screens->groupEditor;
+        norms = &screens->norms;
+        operationEditor = &screens->operationEditor;
+        operations = &screens->operations;
+        hours = &screens->hoursDialog;
+        editor = &screens->positionEditor;
+        outputGroups = &screens->groupChooser;
+        distribution = &screens->distribution;
+        entry = &screens->householdEntry;
         dm_->setShiftParams(Day, "ta");
         dm_->shiftList(1).open();
-    }
-    void TearDown() override {
-        entry.reset();
-        distribution.reset();
-        outputGroups.reset();
-        editor.reset();
-        hours.reset();
-        operations.reset();
-        operationEditor.reset();
-        norms.reset();
-        groups.reset();
-        products.reset();
-        types.reset();
-        workers.reset();
-        workerEditor.reset();
-        DbTest::TearDown();
     }
 
     // Clears the box and types the text into it key by key.
@@ -264,7 +239,7 @@ protected:
         whenModal([this, typed, &held](QWidget*) {
             EXPECT_TRUE(dm_->Workers.locate("id", 2));
             whenModal([this, typed, &held](QWidget* w) {
-                EXPECT_EQ(w, hours.get());
+                EXPECT_EQ(w, hours);
                 held = retype(hours->Edit1, typed);
                 hours->Button1->click();
             });
@@ -317,21 +292,21 @@ protected:
         case Field::WorkerName:
             return {[this](const QString& t) {
                         workerEditor->prepareAdd();
-                        return enterName(workerEditor.get(), workerEditor->Edit1, t);
+                        return enterName(workerEditor, workerEditor->Edit1, t);
                     },
                     "select count(*) from accounts_dep.person",
                     "select fio from accounts_dep.person order by id desc limit 1"};
         case Field::TypeName:
             return {[this](const QString& t) {
                         types->prepareAdd();
-                        return enterName(types.get(), types->Edit1, t);
+                        return enterName(types, types->Edit1, t);
                     },
                     "select count(*) from accounts_dep.vid_oper",
                     "select vid from accounts_dep.vid_oper order by id desc limit 1"};
         case Field::GroupName:
             return {[this](const QString& t) {
                         groups->prepareAdd();
-                        return enterName(groups.get(), groups->Edit1, t);
+                        return enterName(groups, groups->Edit1, t);
                     },
                     "select count(*) from cmn_classifier.item",
                     "select s_caption from cmn_classifier.item order by id desc limit 1"};
@@ -382,20 +357,20 @@ protected:
     }
 
     MessageLog log;
-    SpreadsheetWriter writer;
-    std::unique_ptr<TForm2> workerEditor;
-    std::unique_ptr<TForm5> workers;
-    std::unique_ptr<TForm9> types;
-    std::unique_ptr<TForm7> products;
-    std::unique_ptr<TForm29> groups;
-    std::unique_ptr<TForm22> norms;
-    std::unique_ptr<TForm10> operationEditor;
-    std::unique_ptr<TForm4> operations;
-    std::unique_ptr<TForm132> hours;
-    std::unique_ptr<TForm11> editor;
-    std::unique_ptr<TForm134> outputGroups;
-    std::unique_ptr<TForm33> distribution;
-    std::unique_ptr<TForm24> entry;
+    // The program's own screens, as the cases use them.
+    TForm2* workerEditor = nullptr;
+    TForm5* workers = nullptr;
+    TForm9* types = nullptr;
+    TForm7* products = nullptr;
+    TForm29* groups = nullptr;
+    TForm22* norms = nullptr;
+    TForm10* operationEditor = nullptr;
+    TForm4* operations = nullptr;
+    TForm132* hours = nullptr;
+    TForm11* editor = nullptr;
+    TForm134* outputGroups = nullptr;
+    TForm33* distribution = nullptr;
+    TForm24* entry = nullptr;
 };
 
 } // namespace

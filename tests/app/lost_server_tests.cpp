@@ -128,7 +128,10 @@ protected:
         s.server = cluster.socket();
         ASSERT_NO_THROW(db->open(s));
     }
-    void TearDown() override { db.reset(); }
+    void TearDown() override {
+        db.reset();
+        EXPECT_EQ(abandonPendingModals(), 0) << "a dialog the test waited for never opened";
+    }
 
     QString mark() { return cluster.sql("select ok from accounts_dep.smena where id = 1"); }
 

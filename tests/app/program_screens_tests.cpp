@@ -1,18 +1,18 @@
 #include "app/program_screens.h"
-#include "support/db_fixture.h"
 #include "support/screen_helpers.h"
+#include "support/screens_fixture.h"
 
 using namespace sdelka;
 using namespace sdelka::test;
 
-using ProgramScreensTest = DbTest;
+using ProgramScreensTest = ScreensTest;
 
 TEST_F(ProgramScreensTest, EveryBuiltScreenOpensFromTheRegisterWhichThenShowsToday) {
     seedCatalog();
     addPosition(1, 1, 1, QDate::currentDate().toString(Qt::ISODate), "no");
     dm_->setShiftParams(QVariant(), "ta");
-    TForm1 reg(*dm_);
-    ProgramScreens screens(*dm_, reg);
+    TForm1& reg = *ScreensTest::reg;
+    ProgramScreens& screens = *ScreensTest::screens;
     reg.activate();
     dm_->Smena1.first();
 

@@ -134,6 +134,13 @@ TEST_F(HoursLedgerTest, RebuildEqualsSavingEveryPositionOnceInAnyOrder) {
     std::vector<std::pair<int, int>> progress;
     ledger->rebuildMonth(4, 2026, [&](int day, int days) { progress.emplace_back(day, days); });
     EXPECT_EQ(ledgerRows(), bySaves);
+    // And both agree with the positions themselves: every April day of every worker and shift
+    // holds the hours of that day's positions.
+    QStringList aprilFaults;
+    for (const QString& fault : ledgerFaults())
+        if (fault.contains(".4.2026"))
+            aprilFaults << fault;
+    EXPECT_EQ(aprilFaults, QStringList{});
     ASSERT_EQ(progress.size(), 30u);
     EXPECT_EQ(progress.back(), std::make_pair(30, 30));
     // The household row is untouched.
