@@ -479,8 +479,8 @@ AddComparison household{{"household rebuild, 300 workers x 22 days of entries: l
                          "rebuildTimesheetHouseholdSingleStatements", "rebuildTimesheetHousehold",
                          1.0 / 50}};
 
-// One cell of the general timesheet's spreadsheet as a direct caller holds it: a number, or a
-// text already in UTF-8, with the format index (1 text, 2 bold, 3 both, 4 money).
+// One cell of a spreadsheet as a direct caller holds it: a number, or a text already in UTF-8,
+// with its format as flags (1 text, 2 bold, 4 money with two decimals).
 struct SheetCell {
     lxw_row_t row;
     lxw_col_t column;
@@ -490,98 +490,128 @@ struct SheetCell {
     int format;
 };
 
-// The general timesheet's cells, read once from its statement: the heading, the day numbers and
-// the totals' titles in bold, then per worker his name as text and his numbers; and the width
-// of each column fitted to its longest text.
+// A spreadsheet's cells, read once from the rows, and the width of each column fitted to its
+// longest text.
 struct Sheet {
     int rows = 0;
     std::vector<SheetCell> cells;
     std::map<lxw_col_t, double> widths;
 };
 
+// Collects the cells of a sheet as its export writes them.
+class SheetCells {
+public:
+    explicit SheetCells(int rows) { sheet_.rows = rows; }
+    void text(int column, int row, const QString& value, int format) {
+        if (value.isEmpty())
+            return;
+        sheet_.cells.push_back(
+            {lxw_row_t(row - 1), lxw_col_t(column - 1), false, 0, value.toStdString(), format});
+        fit(column, int(std::min<qsizetype>(value.size(), 100)));
+    }
+    void number(int column, int row, double value, int format) {
+        sheet_.cells.push_back(
+            {lxw_row_t(row - 1), lxw_col_t(column - 1), true, value, std::string(), format});
+    }
+    void number(int column, int row, const QVariant& value, int format) {
+        if (!value.isNull())
+            number(column, row, decimalOf<6>(value).toDouble(), format);
+    }
+    // The day numbers 1 to 31 from the given column on, bold.
+    void days(int firstColumn) {
+        for (int d = 1; d <= 31; ++d) {
+            number(firstColumn + d - 1, 2, double(d), 2);
+            fit(firstColumn + d - 1, int(QString::number(d).size()));
+        }
+    }
+    Sheet done() {
+        for (const auto& [column, width] : fitted_)
+            sheet_.widths[column] = std::min(width + 2, 100);
+        return std::move(sheet_);
+    }
+
+private:
+    void fit(int column, int width) {
+        int& widest = fitted_[lxw_col_t(column - 1)];
+        widest = std::max(widest, width);
+    }
+    Sheet sheet_;
+    std::map<lxw_col_t, int> fitted_;
+};
+
+// The general timesheet's cells: the heading, the day numbers and the totals' titles in bold,
+// then per worker his name as text and his numbers.
 Sheet generalSheet(Database& db) {
     DataSet rows(db, QStringLiteral("TabelSet"), timesheetStatement(TimesheetMode::General));
     bindMonth(rows, TimesheetMode::General, Month, Year);
     rows.open();
-    Sheet sheet;
-    sheet.rows = rows.recordCount();
-    std::map<lxw_col_t, int> fitted;
-    const auto text = [&](int column, int row, const QString& value, int format) {
-        sheet.cells.push_back(
-            {lxw_row_t(row - 1), lxw_col_t(column - 1), false, 0, value.toStdString(), format});
-        int& width = fitted[lxw_col_t(column - 1)];
-        width = std::max(width, int(std::min<qsizetype>(value.size(), 100)));
-    };
-    const auto number = [&](int column, int row, const QVariant& value, int format) {
-        if (!value.isNull())
-            sheet.cells.push_back({lxw_row_t(row - 1), lxw_col_t(column - 1), true,
-                                   decimalOf<2>(value).toDouble(), std::string(), format});
-    };
-    text(1, 1, monthNames().at(Month - 1) + QLatin1Char(' ') + QString::number(Year), 3);
-    text(1, 2, QStringLiteral("Фамилия И.О."), 3);
-    for (int d = 1; d <= 31; ++d) {
-        number(d + 2, 2, d, 2);
-        int& width = fitted[lxw_col_t(d + 1)];
-        width = std::max(width, int(QString::number(d).size()));
-    }
-    text(34, 2, QStringLiteral("Итого (ч.)"), 3);
-    text(35, 2, QStringLiteral("Итого (р.)"), 3);
+    SheetCells sheet(rows.recordCount());
+    sheet.text(1, 1, monthNames().at(Month - 1) + QLatin1Char(' ') + QString::number(Year), 3);
+    sheet.text(1, 2, QStringLiteral("Фамилия И.О."), 3);
+    sheet.days(3);
+    sheet.text(34, 2, QStringLiteral("Итого (ч.)"), 3);
+    sheet.text(35, 2, QStringLiteral("Итого (р.)"), 3);
     for (int r = 0; r < rows.recordCount(); ++r) {
         const int line = r + 3;
-        text(1, line, rows.value(r, QStringLiteral("fio")).toString(), 1);
+        sheet.text(1, line, rows.value(r, QStringLiteral("fio")).toString(), 1);
         for (int d = 1; d <= 31; ++d)
-            number(d + 2, line, rows.value(r, QStringLiteral("d%1").arg(d)), 0);
-        number(34, line, rows.value(r, QStringLiteral("i_time")), 0);
-        number(35, line, rows.value(r, QStringLiteral("f_price")), 4);
+            sheet.number(d + 2, line, rows.value(r, QStringLiteral("d%1").arg(d)), 0);
+        sheet.number(34, line, rows.value(r, QStringLiteral("i_time")), 0);
+        sheet.number(35, line, rows.value(r, QStringLiteral("f_price")), 4);
     }
-    for (const auto& [column, width] : fitted)
-        sheet.widths[column] = std::min(width + 2, 100);
-    return sheet;
+    return sheet.done();
 }
 
 bool written(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).size() > 0;
 }
 
+// Writes the cells with libxlsxwriter alone, as often as the benchmark runs: the formats, the
+// cells, the widths, the frozen heading of two rows and the title.
+void writeDirect(benchmark::State& state, const Sheet& sheet, const QString& title) {
+    if (!verified(state, sheet.rows > 0, "the sheet has no rows"))
+        return;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("direct.xlsx"));
+    const std::string path = QFile::encodeName(file).toStdString();
+    const std::string titleUtf8 = title.toStdString();
+    for (auto _ : state) {
+        lxw_workbook* workbook = workbook_new(path.c_str());
+        lxw_worksheet* worksheet = workbook_add_worksheet(workbook, "Лист1");
+        lxw_format* formats[8] = {};
+        for (int f = 1; f < 8; ++f) {
+            formats[f] = workbook_add_format(workbook);
+            if (f & 1)
+                format_set_num_format_index(formats[f], 49);
+            if (f & 2)
+                format_set_bold(formats[f]);
+            if (f & 4)
+                format_set_num_format(formats[f], "0.00");
+        }
+        for (const SheetCell& c : sheet.cells) {
+            if (c.isNumber)
+                worksheet_write_number(worksheet, c.row, c.column, c.number, formats[c.format]);
+            else
+                worksheet_write_string(worksheet, c.row, c.column, c.utf8.c_str(),
+                                       formats[c.format]);
+        }
+        for (const auto& [column, width] : sheet.widths)
+            worksheet_set_column(worksheet, column, column, width, nullptr);
+        worksheet_freeze_panes(worksheet, 2, 0);
+        lxw_doc_properties properties = {};
+        properties.title = const_cast<char*>(titleUtf8.c_str());
+        workbook_set_properties(workbook, &properties);
+        if (!verified(state, workbook_close(workbook) == LXW_NO_ERROR && written(file),
+                      "workbook_close wrote no file"))
+            break;
+        QFile::remove(file);
+    }
+    state.counters["cells"] = double(sheet.cells.size());
+}
+
 void writeTimesheetLibxlsxwriterDirect(benchmark::State& state) {
     guarded(state, [&] {
-        const Sheet sheet = generalSheet(timesheetTable().db());
-        if (!verified(state, sheet.rows > 0, "the general timesheet has no rows"))
-            return;
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("direct.xlsx"));
-        const std::string path = QFile::encodeName(file).toStdString();
-        const std::string title = QStringLiteral("Общий табель").toStdString();
-        for (auto _ : state) {
-            lxw_workbook* workbook = workbook_new(path.c_str());
-            lxw_worksheet* worksheet = workbook_add_worksheet(workbook, "Лист1");
-            lxw_format* formats[5] = {nullptr, workbook_add_format(workbook),
-                                      workbook_add_format(workbook), workbook_add_format(workbook),
-                                      workbook_add_format(workbook)};
-            format_set_num_format_index(formats[1], 49);
-            format_set_bold(formats[2]);
-            format_set_num_format_index(formats[3], 49);
-            format_set_bold(formats[3]);
-            format_set_num_format(formats[4], "0.00");
-            for (const SheetCell& c : sheet.cells) {
-                if (c.isNumber)
-                    worksheet_write_number(worksheet, c.row, c.column, c.number, formats[c.format]);
-                else
-                    worksheet_write_string(worksheet, c.row, c.column, c.utf8.c_str(),
-                                           formats[c.format]);
-            }
-            for (const auto& [column, width] : sheet.widths)
-                worksheet_set_column(worksheet, column, column, width, nullptr);
-            worksheet_freeze_panes(worksheet, 2, 0);
-            lxw_doc_properties properties = {};
-            properties.title = const_cast<char*>(title.c_str());
-            workbook_set_properties(workbook, &properties);
-            if (!verified(state, workbook_close(workbook) == LXW_NO_ERROR && written(file),
-                          "workbook_close wrote no file"))
-                break;
-            QFile::remove(file);
-        }
-        state.counters["cells"] = double(sheet.cells.size());
+        writeDirect(state, generalSheet(timesheetTable().db()), QStringLiteral("Общий табель"));
     });
 }
 BENCHMARK(writeTimesheetLibxlsxwriterDirect)->Unit(benchmark::kMillisecond);
@@ -861,46 +891,21 @@ AddComparison openPayroll{{"pay summary by group, 300 workers, 2,000,000 positio
 
 // The household works by group as a direct caller writes them: the same cells, formats and
 // column widths as the screen's spreadsheet.
-struct GroupedSheetCells {
-    int rows = 0;
-    std::vector<SheetCell> cells;
-    std::map<lxw_col_t, double> widths;
-};
-
-// Formats: 1 text, 2 bold, 3 bold text, 4 money, 6 bold money.
-GroupedSheetCells householdByGroupSheet(const DataSet& rows) {
-    GroupedSheetCells sheet;
-    sheet.rows = rows.recordCount();
-    std::map<lxw_col_t, int> fitted;
-    const auto text = [&](int column, int row, const QString& value, int format) {
-        if (value.isEmpty())
-            return;
-        sheet.cells.push_back(
-            {lxw_row_t(row - 1), lxw_col_t(column - 1), false, 0, value.toStdString(), format});
-        int& width = fitted[lxw_col_t(column - 1)];
-        width = std::max(width, int(std::min<qsizetype>(value.size(), 100)));
-    };
-    const auto number = [&](int column, int row, double value, int format) {
-        sheet.cells.push_back(
-            {lxw_row_t(row - 1), lxw_col_t(column - 1), true, value, std::string(), format});
-    };
-    text(1, 1, monthNames().at(Month - 1) + QLatin1Char(' ') + QString::number(Year), 3);
-    text(1, 2, QStringLiteral("ХОЗ. РАБОТЫ"), 3);
-    text(2, 2, QStringLiteral("Фамилия И.О."), 3);
-    for (int d = 1; d <= 31; ++d) {
-        number(d + 3, 2, d, 2);
-        int& width = fitted[lxw_col_t(d + 2)];
-        width = std::max(width, int(QString::number(d).size()));
-    }
-    text(35, 2, QStringLiteral("Итого (ч.)"), 3);
-    text(36, 2, QStringLiteral("Итого (р.)"), 3);
-    text(37, 2, QStringLiteral("Час (р.)"), 3);
+Sheet householdByGroupSheet(const DataSet& rows) {
+    SheetCells sheet(rows.recordCount());
+    sheet.text(1, 1, monthNames().at(Month - 1) + QLatin1Char(' ') + QString::number(Year), 3);
+    sheet.text(1, 2, QStringLiteral("ХОЗ. РАБОТЫ"), 3);
+    sheet.text(2, 2, QStringLiteral("Фамилия И.О."), 3);
+    sheet.days(4);
+    sheet.text(35, 2, QStringLiteral("Итого (ч.)"), 3);
+    sheet.text(36, 2, QStringLiteral("Итого (р.)"), 3);
+    sheet.text(37, 2, QStringLiteral("Час (р.)"), 3);
     Money grand;
     int line = 3;
     const auto close = [&](int last) {
-        text(2, line, QStringLiteral("ИТОГО:"), 3);
+        sheet.text(2, line, QStringLiteral("ИТОГО:"), 3);
         const Money group = rows.decimal<2>(last, QStringLiteral("f_price_nom"));
-        number(36, line++, group.toDouble(), 6);
+        sheet.number(36, line++, group.toDouble(), 6);
         grand += group;
     };
     for (int r = 0; r < rows.recordCount(); ++r) {
@@ -909,71 +914,29 @@ GroupedSheetCells householdByGroupSheet(const DataSet& rows) {
         if (opens) {
             if (r > 0)
                 close(r - 1);
-            text(1, line++, rows.value(r, QStringLiteral("s_nom")).toString().trimmed(), 3);
+            sheet.text(1, line++, rows.value(r, QStringLiteral("s_nom")).toString().trimmed(), 3);
         }
-        text(2, line, rows.value(r, QStringLiteral("fio")).toString().trimmed(), 1);
-        text(3, line, rows.value(r, QStringLiteral("s_night")).toString(), 1);
-        for (int d = 1; d <= 31; ++d) {
-            const QVariant v = rows.value(r, QStringLiteral("d%1").arg(d));
-            if (!v.isNull())
-                number(d + 3, line, decimalOf<6>(v).toDouble(), 0);
-        }
-        number(35, line, rows.decimal<6>(r, QStringLiteral("i_time")).toDouble(), 0);
-        number(36, line, rows.decimal<2>(r, QStringLiteral("f_price")).toDouble(), 4);
-        number(37, line, rows.decimal<2>(r, QStringLiteral("average_price")).toDouble(), 4);
+        sheet.text(2, line, rows.value(r, QStringLiteral("fio")).toString().trimmed(), 1);
+        sheet.text(3, line, rows.value(r, QStringLiteral("s_night")).toString(), 1);
+        for (int d = 1; d <= 31; ++d)
+            sheet.number(d + 3, line, rows.value(r, QStringLiteral("d%1").arg(d)), 0);
+        sheet.number(35, line, rows.value(r, QStringLiteral("i_time")), 0);
+        sheet.number(36, line, rows.value(r, QStringLiteral("f_price")), 4);
+        sheet.number(37, line, rows.value(r, QStringLiteral("average_price")), 4);
         ++line;
     }
     close(rows.recordCount() - 1);
-    text(1, line, QStringLiteral("ИТОГО:"), 3);
-    number(36, line, grand.toDouble(), 6);
-    for (const auto& [column, width] : fitted)
-        sheet.widths[column] = std::min(width + 2, 100);
-    return sheet;
+    sheet.text(1, line, QStringLiteral("ИТОГО:"), 3);
+    sheet.number(36, line, grand.toDouble(), 6);
+    return sheet.done();
 }
 
 void writeGroupedLibxlsxwriterDirect(benchmark::State& state) {
     guarded(state, [&] {
         const auto rows =
             openGroupTimesheet(timesheetTable().db(), GroupTimesheetKind::Household, Month, Year);
-        const GroupedSheetCells sheet = householdByGroupSheet(*rows);
-        if (!verified(state, sheet.rows > 0, "the timesheet has no rows"))
-            return;
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("direct.xlsx"));
-        const std::string path = QFile::encodeName(file).toStdString();
-        const std::string title = QStringLiteral("Табель по ном. гр. хоз. работы").toStdString();
-        for (auto _ : state) {
-            lxw_workbook* workbook = workbook_new(path.c_str());
-            lxw_worksheet* worksheet = workbook_add_worksheet(workbook, "Лист1");
-            lxw_format* formats[7] = {};
-            for (int f : {1, 2, 3, 4, 6}) {
-                formats[f] = workbook_add_format(workbook);
-                if (f & 1)
-                    format_set_num_format_index(formats[f], 49);
-                if (f & 2)
-                    format_set_bold(formats[f]);
-                if (f & 4)
-                    format_set_num_format(formats[f], "0.00");
-            }
-            for (const SheetCell& c : sheet.cells) {
-                if (c.isNumber)
-                    worksheet_write_number(worksheet, c.row, c.column, c.number, formats[c.format]);
-                else
-                    worksheet_write_string(worksheet, c.row, c.column, c.utf8.c_str(),
-                                           formats[c.format]);
-            }
-            for (const auto& [column, width] : sheet.widths)
-                worksheet_set_column(worksheet, column, column, width, nullptr);
-            worksheet_freeze_panes(worksheet, 2, 0);
-            lxw_doc_properties properties = {};
-            properties.title = const_cast<char*>(title.c_str());
-            workbook_set_properties(workbook, &properties);
-            if (!verified(state, workbook_close(workbook) == LXW_NO_ERROR && written(file),
-                          "workbook_close wrote no file"))
-                break;
-            QFile::remove(file);
-        }
-        state.counters["cells"] = double(sheet.cells.size());
+        writeDirect(state, householdByGroupSheet(*rows),
+                    QStringLiteral("Табель по ном. гр. хоз. работы"));
     });
 }
 BENCHMARK(writeGroupedLibxlsxwriterDirect)->Unit(benchmark::kMillisecond);

@@ -150,32 +150,26 @@ TForm11::TForm11(TDataModule6& dm, TForm5& workers, TForm4& operations, QWidget*
 }
 
 bool TForm11::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto* edit = qobject_cast<QLineEdit*>(watched);
-        if (edit && edit->isEnabled() && (watched == Edit1 || watched == Edit2)) {
-            guarded([this, watched] {
-                if (watched == Edit1)
-                    chooseWorker();
-                else
-                    chooseOperation();
-            })();
+    // The worker and the operation are chosen from their lists: a click on the box opens the
+    // list, and so do Enter, Space and F4.
+    const auto opensList = [event] {
+        if (event->type() == QEvent::MouseButtonPress)
             return true;
-        }
-    }
-    if (event->type() == QEvent::KeyPress && (watched == Edit1 || watched == Edit2)) {
-        // The worker and the operation are chosen from their lists: Enter, Space or F4 opens
-        // the list, as a click does.
+        if (event->type() != QEvent::KeyPress)
+            return false;
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space ||
-            key == Qt::Key_F4) {
-            guarded([this, watched] {
-                if (watched == Edit1)
-                    chooseWorker();
-                else
-                    chooseOperation();
-            })();
-            return true;
-        }
+        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space ||
+               key == Qt::Key_F4;
+    };
+    if ((watched == Edit1 || watched == Edit2) && static_cast<QWidget*>(watched)->isEnabled() &&
+        opensList()) {
+        guarded([this, watched] {
+            if (watched == Edit1)
+                chooseWorker();
+            else
+                chooseOperation();
+        })();
+        return true;
     }
     if (event->type() == QEvent::FocusOut && (watched == Edit3 || watched == Edit6))
         recompute();
@@ -260,15 +254,17 @@ void TForm11::prepareCopy(const RegisterContext& context, const PositionRow& row
 PositionRow PositionRow::current(const DataSet& list) {
     PositionRow row;
     row.id = list.field(QStringLiteral("id")).toInt();
-    row.workerId = list.field(QStringLiteral("w_id")).toInt();
-    row.productId = list.field(QStringLiteral("i_id")).toInt();
-    row.operationId = list.field(QStringLiteral("o_id")).toInt();
-    row.price = list.decimal<4>(QStringLiteral("cena"));
-    row.pieces = list.decimal<6>(QStringLiteral("kol_vo"));
-    row.rejects = list.field(QStringLiteral("brak")).toInt();
-    row.hours = list.field(QStringLiteral("time")).toInt();
-    row.colour = list.field(QStringLiteral("color")).toInt();
-    row.day = list.field(QStringLiteral("data")).toDate();
+    PositionValues& v = row.values;
+    v.workerId = list.field(QStringLiteral("w_id")).toInt();
+    v.productId = list.field(QStringLiteral("i_id")).toInt();
+    v.operationId = list.field(QStringLiteral("o_id")).toInt();
+    v.price = list.decimal<4>(QStringLiteral("cena"));
+    v.pieces = list.decimal<6>(QStringLiteral("kol_vo"));
+    v.rejects = list.field(QStringLiteral("brak")).toInt();
+    v.day = list.field(QStringLiteral("data")).toDate();
+    v.shift = list.field(QStringLiteral("smena")).toInt();
+    v.colour = list.field(QStringLiteral("color")).toInt();
+    v.hours = list.field(QStringLiteral("time")).toInt();
     row.workerName = list.field(QStringLiteral("fio")).toString().trimmed();
     row.productMark = list.field(QStringLiteral("marka")).toString();
     row.operationType = list.field(QStringLiteral("vid")).toString();
@@ -287,19 +283,20 @@ void TForm11::fillFromRow(const RegisterContext& context, const PositionRow& row
     // A save changes this position, whatever the register's list shows by then.
     changedId_ = row.id;
     setWindowTitle(QStringLiteral("Изменение данных о позиции (11)"));
-    Price = row.price;
-    storedPieces_ = row.pieces;
-    DTimeP->setDate(row.day);
+    const PositionValues& v = row.values;
+    Price = v.price;
+    storedPieces_ = v.pieces;
+    DTimeP->setDate(v.day);
     Edit1->setText(row.workerName);
     Edit2->setText(operationDescription(row.productMark, row.operationType, row.naimen));
     Edit3->setText(shownNumber(storedPieces_));
-    Edit4->setText(QString::number(row.rejects));
-    WorkerId = row.workerId;
-    ProductId = row.productId;
-    OperationId = row.operationId;
-    Edit6->setText(QString::number(row.hours));
+    Edit4->setText(QString::number(v.rejects));
+    WorkerId = v.workerId;
+    ProductId = v.productId;
+    OperationId = v.operationId;
+    Edit6->setText(QString::number(v.hours));
     if (isPaintingOperation(row.operationType.trimmed()))
-        Edit5->setText(QString::number(row.colour));
+        Edit5->setText(QString::number(v.colour));
     // The base price is the operation's, as when it was chosen.
     DataSet& control = dm_.Control;
     control.close();

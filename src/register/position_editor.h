@@ -29,18 +29,11 @@ struct RegisterContext {
     DataSet* shiftList = nullptr;
 };
 
-// A position as the register lists it, taken when the editor opens on it.
+// A position as the register lists it, taken when the editor opens on it: what is stored and
+// the names the editor shows.
 struct PositionRow {
     int id = 0;
-    int workerId = 0;
-    int productId = 0;
-    int operationId = 0;
-    Price price;
-    Quantity pieces;
-    int rejects = 0;
-    int hours = 0;
-    int colour = 0;
-    QDate day;
+    PositionValues values;
     QString workerName;
     QString productMark;
     QString operationType;

@@ -92,11 +92,7 @@ QString groupTimesheetStatement() {
 }
 
 void bindGroupTimesheet(DataSet& rows, GroupTimesheetKind kind, int month, int year) {
-    const MonthRange range = monthRange(month, year);
-    rows.setParam(QStringLiteral("i_month"), month);
-    rows.setParam(QStringLiteral("i_year"), year);
-    rows.setParam(QStringLiteral("first"), range.first);
-    rows.setParam(QStringLiteral("next"), range.next);
+    bindMonthOf(rows, month, year);
     rows.setParam(QStringLiteral("kind"), int(kind));
 }
 

@@ -35,12 +35,16 @@ QString timesheetStatement(TimesheetMode mode) {
                                                              : sql::H_TabelKind);
 }
 
-void bindMonth(DataSet& timesheet, TimesheetMode mode, int month, int year) {
+void bindMonthOf(DataSet& rows, int month, int year) {
     const MonthRange range = monthRange(month, year);
-    timesheet.setParam(QStringLiteral("i_month"), month);
-    timesheet.setParam(QStringLiteral("i_year"), year);
-    timesheet.setParam(QStringLiteral("first"), range.first);
-    timesheet.setParam(QStringLiteral("next"), range.next);
+    rows.setParam(QStringLiteral("i_month"), month);
+    rows.setParam(QStringLiteral("i_year"), year);
+    rows.setParam(QStringLiteral("first"), range.first);
+    rows.setParam(QStringLiteral("next"), range.next);
+}
+
+void bindMonth(DataSet& timesheet, TimesheetMode mode, int month, int year) {
+    bindMonthOf(timesheet, month, year);
     if (mode == TimesheetMode::Household || mode == TimesheetMode::AveragePiecework)
         timesheet.setParam(QStringLiteral("kind"), mode == TimesheetMode::Household
                                                        ? reserved::HouseholdWorks

@@ -27,6 +27,9 @@ TimesheetLayout layoutOf(TimesheetMode mode);
 QString daySumsStatement(const QString& text);
 // The mode's statement, ready to run: its day sums and columns filled in.
 QString timesheetStatement(TimesheetMode mode);
+// Binds a month statement to a month: its number and year (i_month, i_year) and its days, from
+// the first (first) to the first of the next month (next).
+void bindMonthOf(DataSet& rows, int month, int year);
 // Binds a timesheet of the mode to a month.
 void bindMonth(DataSet& timesheet, TimesheetMode mode, int month, int year);
 

@@ -34,6 +34,13 @@ QString Cell::shown() const {
     return value;
 }
 
+QString ref(int column, int row) {
+    QString letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar('A' + (c - 1) % 26));
+    return letters + QString::number(row);
+}
+
 int Sheet::rowCount() const {
     std::set<QString> rows;
     for (const auto& [ref, cell] : cells)

@@ -34,6 +34,9 @@ struct Sheet {
     int rowCount() const;
 };
 
+// A cell's reference: "A1" for column 1, row 1.
+QString ref(int column, int row);
+
 // Unzips the .xlsx file and reads its first sheet, shared strings and styles back.
 Sheet readSheet(const QString& file);
 

@@ -37,14 +37,6 @@ QString daySums() {
     return sums.join(", ");
 }
 
-// "A1" for column 1, row 1.
-QString ref(int column, int row) {
-    QString letters;
-    for (int c = column; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar('A' + (c - 1) % 26));
-    return letters + QString::number(row);
-}
-
 QString money(const char* value) {
     return Money::parse(QString::fromLatin1(value))->toString(QLocale());
 }

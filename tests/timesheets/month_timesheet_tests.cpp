@@ -55,14 +55,6 @@ const QString GeneralAsWritten =
 constexpr TimesheetMode Modes[] = {TimesheetMode::Piecework, TimesheetMode::Household,
                                    TimesheetMode::AveragePiecework, TimesheetMode::General};
 
-// "A1" for column 1, row 1.
-QString ref(int column, int row) {
-    QString letters;
-    for (int c = column; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar('A' + (c - 1) % 26));
-    return letters + QString::number(row);
-}
-
 class MonthTimesheetTest : public DbTest {
 protected:
     // March 2026. Ivanov: positions of 8 hours on Monday the 2nd and 4 hours on the 3rd (9 good

@@ -71,14 +71,6 @@ TEST(ShiftTimesheetRules, DayColumnsFollowTheCalendarOfTheMonth) {
     }
 }
 
-// "A1" for column 1, row 1.
-QString ref(int column, int row) {
-    QString letters;
-    for (int c = column; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar('A' + (c - 1) % 26));
-    return letters + QString::number(row);
-}
-
 class ShiftTimesheetTest : public DbTest {
 protected:
     // April 2026, 30 days from a Wednesday. Ivanov in shift 1: 8 hours on the 1st, 5 and 4 on
