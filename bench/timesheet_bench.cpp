@@ -614,7 +614,13 @@ void writeTimesheetLibxlsxwriterDirect(benchmark::State& state) {
         writeDirect(state, generalSheet(timesheetTable().db()), QStringLiteral("Общий табель"));
     });
 }
-BENCHMARK(writeTimesheetLibxlsxwriterDirect)->Unit(benchmark::kMillisecond);
+// Timed by the clock on the wall, as the export it is compared with; the median of five runs,
+// since a few milliseconds of writing files vary from run to run.
+BENCHMARK(writeTimesheetLibxlsxwriterDirect)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2)
+    ->Repetitions(5);
 
 void exportTimesheetSpreadsheet(benchmark::State& state) {
     guarded(state, [&] {
@@ -636,7 +642,11 @@ void exportTimesheetSpreadsheet(benchmark::State& state) {
         }
     });
 }
-BENCHMARK(exportTimesheetSpreadsheet)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(exportTimesheetSpreadsheet)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2)
+    ->Repetitions(5);
 
 AddComparison spreadsheet{{"spreadsheet of the general timesheet, 300 workers: export vs "
                            "libxlsxwriter direct",
@@ -939,7 +949,13 @@ void writeGroupedLibxlsxwriterDirect(benchmark::State& state) {
                     QStringLiteral("Табель по ном. гр. хоз. работы"));
     });
 }
-BENCHMARK(writeGroupedLibxlsxwriterDirect)->Unit(benchmark::kMillisecond);
+// Timed by the clock on the wall, as the export it is compared with; the median of five runs,
+// since a few milliseconds of writing files vary from run to run.
+BENCHMARK(writeGroupedLibxlsxwriterDirect)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2)
+    ->Repetitions(5);
 
 void exportGroupedSpreadsheet(benchmark::State& state) {
     guarded(state, [&] {
@@ -960,7 +976,11 @@ void exportGroupedSpreadsheet(benchmark::State& state) {
         }
     });
 }
-BENCHMARK(exportGroupedSpreadsheet)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(exportGroupedSpreadsheet)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2)
+    ->Repetitions(5);
 
 AddComparison groupedSpreadsheet{{"spreadsheet of the household works by group, 300 workers: "
                                   "export vs libxlsxwriter direct",

@@ -2,6 +2,7 @@
 
 #include "widgets/controls.h"
 #include "widgets/messages.h"
+#include "widgets/restriction.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -80,8 +81,8 @@ bool CatalogListScreen::onChangeableRow() const {
 
 void CatalogListScreen::followCurrentRow() {
     const bool reserved = onReservedRow();
-    change_->setEnabled(!reserved);
-    remove_->setEnabled(!reserved);
+    enableUnlessRestricted(change_, !reserved);
+    enableUnlessRestricted(remove_, !reserved);
 }
 
 void CatalogListScreen::showEvent(QShowEvent* event) {

@@ -113,8 +113,13 @@ QVariant DataSet::rawValue(int rawRow, const QString& field) const {
 }
 
 QVariant DataSet::value(int row, int column) const {
+    return cell(row, column);
+}
+
+const QVariant& DataSet::cell(int row, int column) const {
+    static const QVariant none;
     if (row < 0 || row >= recordCount() || column < 0 || column >= fields_.size())
-        return {};
+        return none;
     return rows_[visible_[row]][column];
 }
 
@@ -133,6 +138,12 @@ std::optional<qint64> decimalUnits(const QVariant& value, int places) {
         return 0;
     QString text;
     switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+        // Whole numbers (counts, hours, the day sums) need no text on the way; one too large
+        // for the decimals throws, as arithmetic on it would.
+        return fixed_detail::scaled(value.toLongLong(), 1, places);
     case QMetaType::Double:
     case QMetaType::Float:
         text = floatText(value.toDouble());

@@ -71,6 +71,8 @@ public:
     // A field of a visible row, counted from 0.
     QVariant value(int row, const QString& field) const;
     QVariant value(int row, int column) const;
+    // The same without a copy, for loops over many cells; valid while the rows stay open.
+    const QVariant& cell(int row, int column) const;
     // A field as an exact decimal (see decimalOf): of the current row, or of a visible row.
     template <int P> Fixed<P> decimal(const QString& name) const {
         return decimalOf<P>(field(name));

@@ -328,8 +328,11 @@ std::uint8_t& SpreadsheetWriter::flagsOf(int row, int column) {
         lastFlags_ = &cellFlags_[row];
         lastFlagsRow_ = row;
     }
-    if (lastFlags_->size() <= std::size_t(column))
+    if (lastFlags_->size() <= std::size_t(column)) {
+        // A row is written left to right: room for a sheet's width at once, not cell by cell.
+        lastFlags_->reserve(std::max<std::size_t>(std::size_t(column) + 1, 64));
         lastFlags_->resize(std::size_t(column) + 1, 0);
+    }
     return (*lastFlags_)[column];
 }
 

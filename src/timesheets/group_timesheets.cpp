@@ -58,7 +58,7 @@ void writeGrouped(const DataSet& rows, SpreadsheetWriter& writer, const GroupedS
         ++line; // the caption row stays empty
     int groupStart = 0;
     for (int r = 0; r < total; ++r) {
-        if (r > 0 && rows.value(r, key) != rows.value(r - 1, key)) {
+        if (r > 0 && rows.cell(r, key) != rows.cell(r - 1, key)) {
             closeGroup(groupStart, r - 1);
             openGroup(r);
             groupStart = r;
@@ -148,13 +148,13 @@ ExportResult exportGroupTimesheet(const DataSet& rows, SpreadsheetWriter& writer
         writer.WriteCell(1, GroupNightColumn, line, rows.value(r, night).toString(), true, true,
                          false);
         for (const auto& [column, field] : hours) {
-            const QVariant value = rows.value(r, field);
+            const QVariant& value = rows.cell(r, field);
             if (!value.isNull())
                 writer.WriteNumber(1, column, line, decimalOf<6>(value).toDouble());
         }
         for (const auto& [column, field] :
              {std::pair{GroupMoneyColumn, money}, std::pair{GroupRateColumn, rate}}) {
-            const QVariant value = rows.value(r, field);
+            const QVariant& value = rows.cell(r, field);
             if (!value.isNull())
                 writer.WriteMoney(1, column, line, decimalOf<2>(value));
         }

@@ -120,12 +120,12 @@ ExportResult exportTimesheet(const DataSet& rows, SpreadsheetWriter& writer, Tim
             writer.WriteCell(1, 2, line, rows.value(r, night).toString(), true, true, false);
         // An empty field leaves its cell empty; the sums are exact decimals.
         for (const auto& [column, field] : numbers) {
-            const QVariant value = rows.value(r, field);
+            const QVariant& value = rows.cell(r, field);
             if (!value.isNull())
                 writer.WriteNumber(1, column, line, decimalOf<6>(value).toDouble());
         }
         for (const auto& [column, field] : money) {
-            const QVariant value = rows.value(r, field);
+            const QVariant& value = rows.cell(r, field);
             if (!value.isNull())
                 writer.WriteMoney(1, column, line, decimalOf<2>(value));
         }
