@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QFileInfo>
+#include <QString>
+
 #include <benchmark/benchmark.h>
 
 #include <exception>
@@ -25,6 +28,11 @@ inline bool verified(benchmark::State& state, bool ok, const std::string& messag
     if (!ok && !state.error_occurred())
         state.SkipWithError(message.c_str());
     return ok;
+}
+
+// Whether an export left a file with something in it.
+inline bool written(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).size() > 0;
 }
 
 } // namespace sdelka::bench

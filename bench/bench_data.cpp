@@ -1,5 +1,12 @@
 #include "bench_data.h"
 
+#include "app/export_command.h"
+#include "bench_checks.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -152,6 +159,29 @@ void BenchDatabase::fillWithoutIndexes(const QString& table, const std::function
         "do $$ declare i record; begin for i in select indexdef from public.bench_saved_indexes "
         "loop execute i.indexdef; end loop; end $$;"
         "drop table public.bench_saved_indexes;"));
+}
+
+void timeExportCommand(benchmark::State& state, const QString& kind, const QString& database,
+                       const QString& suffix, int month, int year) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(kind + QLatin1Char('.') + suffix);
+    const QStringList args = {kind,
+                              QStringLiteral("--month"),
+                              QStringLiteral("%1.%2").arg(month, 2, 10, QLatin1Char('0')).arg(year),
+                              QStringLiteral("--out"),
+                              file,
+                              QStringLiteral("--db"),
+                              database,
+                              QStringLiteral("--server"),
+                              benchHost()};
+    QString said;
+    QTextStream out(&said), err(&said);
+    for (auto _ : state) {
+        if (!verified(state, runExport(args, out, err) == 0 && written(file),
+                      "sdelka export failed: " + said.toStdString()))
+            break;
+        QFile::remove(file);
+    }
 }
 
 } // namespace sdelka::bench

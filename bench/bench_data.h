@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <benchmark/benchmark.h>
 
 #include <functional>
 #include <memory>
@@ -42,6 +43,11 @@ private:
 };
 
 QString benchHost();
+
+// Times `sdelka export KIND --month MM.YYYY --out FILE` on a benchmark database, run in this
+// process as the command runs it; the file must be written each time.
+void timeExportCommand(benchmark::State& state, const QString& kind, const QString& database,
+                       const QString& suffix, int month, int year);
 
 // The benchmark database of that name, made and filled by `fill` on first use; all of them
 // are dropped by releaseBenchDatabases() before the program ends.

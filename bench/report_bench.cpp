@@ -3,7 +3,6 @@
 // against one plain grouped select of the bare sums behind its lines, its pages against its
 // query, a PDF of a hundred pages and more, the screen's spreadsheet of the year, and `sdelka
 // export` of a month's report against the same file written the screen's way.
-#include "app/export_command.h"
 #include "bench_checks.h"
 #include "bench_data.h"
 #include "comparisons.h"
@@ -21,7 +20,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
@@ -567,10 +565,6 @@ BENCHMARK(reportPages)->Apply(addCases)->Unit(benchmark::kMillisecond)->UseRealT
     return true;
 }();
 
-bool written(const QString& path) {
-    return !path.isEmpty() && QFileInfo(path).size() > 0;
-}
-
 // The report by workers of the year as a PDF file: its pages built and written. Counts the
 // pages and the time of the report's query (opened and every field read) it was built from.
 void reportPdf(benchmark::State& state) {
@@ -683,26 +677,8 @@ BENCHMARK(exportWorkersDetailFromScreen)->Unit(benchmark::kMillisecond)->UseReal
 void exportWorkersDetailFromCommand(benchmark::State& state) {
     guarded(state, [&] {
         reportTable();
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("detail.pdf"));
-        const QStringList args = {
-            QStringLiteral("workers-detail"),
-            QStringLiteral("--month"),
-            QStringLiteral("%1.%2").arg(Month, 2, 10, QLatin1Char('0')).arg(Year),
-            QStringLiteral("--out"),
-            file,
-            QStringLiteral("--db"),
-            QStringLiteral("bench_reports"),
-            QStringLiteral("--server"),
-            benchHost()};
-        QString none;
-        QTextStream out(&none), err(&none);
-        for (auto _ : state) {
-            if (!verified(state, runExport(args, out, err) == 0 && written(file),
-                          "sdelka export failed: " + none.toStdString()))
-                break;
-            QFile::remove(file);
-        }
+        timeExportCommand(state, QStringLiteral("workers-detail"), QStringLiteral("bench_reports"),
+                          QStringLiteral("pdf"), Month, Year);
     });
 }
 BENCHMARK(exportWorkersDetailFromCommand)->Unit(benchmark::kMillisecond)->UseRealTime();

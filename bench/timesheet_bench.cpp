@@ -2,7 +2,6 @@
 // timesheets opened against one plain select of the same sums, the household rebuild of the
 // ledger against single statements per day and group, and the general timesheet's spreadsheet
 // against libxlsxwriter called directly with the same cells.
-#include "app/export_command.h"
 #include "bench_checks.h"
 #include "bench_data.h"
 #include "comparisons.h"
@@ -18,7 +17,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
@@ -562,10 +560,6 @@ Sheet generalSheet(Database& db) {
     return sheet.done();
 }
 
-bool written(const QString& path) {
-    return !path.isEmpty() && QFileInfo(path).size() > 0;
-}
-
 // Writes the cells with libxlsxwriter alone, as often as the benchmark runs: the formats, the
 // cells, the widths, the frozen heading of two rows and the title.
 void writeDirect(benchmark::State& state, const Sheet& sheet, const QString& title) {
@@ -622,24 +616,30 @@ BENCHMARK(writeTimesheetLibxlsxwriterDirect)
     ->MinTime(2)
     ->Repetitions(5);
 
+// Times an export the way a screen runs it, into a folder of its own; each run must write its
+// file whole.
+void timeExport(benchmark::State& state,
+                const std::function<ExportResult(SpreadsheetWriter&)>& write) {
+    QTemporaryDir dir;
+    qputenv("SDELKA_EXPORT_DIR", dir.path().toUtf8());
+    qputenv("SDELKA_NO_OPEN", "1");
+    SpreadsheetWriter writer;
+    for (auto _ : state) {
+        const ExportResult result = write(writer);
+        if (!verified(state, result.started && result.errors.empty() && written(result.savedPath),
+                      "the spreadsheet was not written"))
+            break;
+        QFile::remove(result.savedPath);
+    }
+}
+
 void exportTimesheetSpreadsheet(benchmark::State& state) {
     guarded(state, [&] {
-        Database& db = timesheetTable().db();
-        QTemporaryDir dir;
-        qputenv("SDELKA_EXPORT_DIR", dir.path().toUtf8());
-        qputenv("SDELKA_NO_OPEN", "1");
-        SpreadsheetWriter writer;
         // The screen writes the rows it shows; the direct writer has them at hand as well.
-        const auto rows = openTimesheet(db, TimesheetMode::General, Month, Year);
-        for (auto _ : state) {
-            const ExportResult result =
-                exportTimesheet(*rows, writer, TimesheetMode::General, Month, Year, {});
-            if (!verified(state,
-                          result.started && result.errors.empty() && written(result.savedPath),
-                          "the timesheet's spreadsheet was not written"))
-                break;
-            QFile::remove(result.savedPath);
-        }
+        const auto rows = openTimesheet(timesheetTable().db(), TimesheetMode::General, Month, Year);
+        timeExport(state, [&](SpreadsheetWriter& writer) {
+            return exportTimesheet(*rows, writer, TimesheetMode::General, Month, Year, {});
+        });
     });
 }
 BENCHMARK(exportTimesheetSpreadsheet)
@@ -661,18 +661,10 @@ namespace {
 void exportGeneralFromScreen(benchmark::State& state) {
     guarded(state, [&] {
         Database& db = timesheetTable().db();
-        QTemporaryDir dir;
-        qputenv("SDELKA_EXPORT_DIR", dir.path().toUtf8());
-        qputenv("SDELKA_NO_OPEN", "1");
-        SpreadsheetWriter writer;
-        for (auto _ : state) {
-            const auto rows = openTimesheet(db, TimesheetMode::General, Month, Year);
-            const ExportResult result =
-                exportTimesheet(*rows, writer, TimesheetMode::General, Month, Year, {});
-            if (!verified(state, written(result.savedPath), "the screen wrote no file"))
-                break;
-            QFile::remove(result.savedPath);
-        }
+        timeExport(state, [&](SpreadsheetWriter& writer) {
+            return exportTimesheet(*openTimesheet(db, TimesheetMode::General, Month, Year), writer,
+                                   TimesheetMode::General, Month, Year, {});
+        });
     });
 }
 BENCHMARK(exportGeneralFromScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -680,26 +672,8 @@ BENCHMARK(exportGeneralFromScreen)->Unit(benchmark::kMillisecond)->UseRealTime()
 void exportGeneralFromCommand(benchmark::State& state) {
     guarded(state, [&] {
         timesheetTable();
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("general.xlsx"));
-        const QStringList args = {
-            QStringLiteral("general"),
-            QStringLiteral("--month"),
-            QStringLiteral("%1.%2").arg(Month, 2, 10, QLatin1Char('0')).arg(Year),
-            QStringLiteral("--out"),
-            file,
-            QStringLiteral("--db"),
-            QStringLiteral("bench_timesheets"),
-            QStringLiteral("--server"),
-            benchHost()};
-        QString none;
-        QTextStream out(&none), err(&none);
-        for (auto _ : state) {
-            if (!verified(state, runExport(args, out, err) == 0 && written(file),
-                          "sdelka export failed: " + none.toStdString()))
-                break;
-            QFile::remove(file);
-        }
+        timeExportCommand(state, QStringLiteral("general"), QStringLiteral("bench_timesheets"),
+                          QStringLiteral("xlsx"), Month, Year);
     });
 }
 BENCHMARK(exportGeneralFromCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -959,21 +933,12 @@ BENCHMARK(writeGroupedLibxlsxwriterDirect)
 
 void exportGroupedSpreadsheet(benchmark::State& state) {
     guarded(state, [&] {
-        QTemporaryDir dir;
-        qputenv("SDELKA_EXPORT_DIR", dir.path().toUtf8());
-        qputenv("SDELKA_NO_OPEN", "1");
-        SpreadsheetWriter writer;
         const auto rows =
             openGroupTimesheet(timesheetTable().db(), GroupTimesheetKind::Household, Month, Year);
-        for (auto _ : state) {
-            const ExportResult result =
-                exportGroupTimesheet(*rows, writer, GroupTimesheetKind::Household, Month, Year, {});
-            if (!verified(state,
-                          result.started && result.errors.empty() && written(result.savedPath),
-                          "the grouped spreadsheet was not written"))
-                break;
-            QFile::remove(result.savedPath);
-        }
+        timeExport(state, [&](SpreadsheetWriter& writer) {
+            return exportGroupTimesheet(*rows, writer, GroupTimesheetKind::Household, Month, Year,
+                                        {});
+        });
     });
 }
 BENCHMARK(exportGroupedSpreadsheet)

@@ -46,7 +46,7 @@ GroupedMonthScreen::GroupedMonthScreen(TDataModule6& dm, const char* objectName,
 
 void GroupedMonthScreen::prepareMonth(const QDate& month) {
     ComboBox1->setCurrentIndex(month.month() - 1);
-    loadYears(month.year());
+    loadYears(cb_year, q_year, month.year());
     selectMonth();
 }
 
@@ -54,13 +54,6 @@ void GroupedMonthScreen::showModally() {
     exec();
     rows().close();
     q_year.close();
-}
-
-void GroupedMonthScreen::loadYears(int year) {
-    q_year.close();
-    q_year.setParam(QStringLiteral("current_year"), QDate::currentDate().year());
-    q_year.open();
-    fillYears(cb_year, q_year, year);
 }
 
 void GroupedMonthScreen::selectMonth() {
@@ -103,19 +96,7 @@ TForm31::TForm31(TDataModule6& dm, QWidget* parent)
                             {QStringLiteral("f_price")}});
     DBGridEh1->setStyler([this](const DataSet&, int, const QString& field) {
         CellStyle style;
-        if (!field.startsWith(QLatin1Char('d')))
-            return style;
-        // Days past the month's end show nothing; weekends are red.
-        switch (dayColumnOf(field.mid(1).toInt(), chosenMonth(), chosenYear())) {
-        case DayColumn::Weekend:
-            style.foreground = WeekendRed;
-            break;
-        case DayColumn::PastMonthEnd:
-            style.foreground = DBGridEh1->palette().color(QPalette::Base);
-            break;
-        case DayColumn::Workday:
-            break;
-        }
+        style.foreground = dayTextColour(field, chosenMonth(), chosenYear(), *DBGridEh1);
         return style;
     });
 }

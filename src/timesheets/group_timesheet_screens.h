@@ -58,7 +58,6 @@ protected:
     void showModally();
 
 private:
-    void loadYears(int year);
     void openWorkersStatement(const QModelIndex& index);
 
     SpreadsheetWriter writer_;

@@ -54,10 +54,8 @@ TForm27::TForm27(TDataModule6& dm, QWidget* parent)
             field == QLatin1String("average_price")) {
             style.background = TotalsFill;
             style.bold = true;
-        } else if (field.startsWith(QLatin1Char('d'))) {
-            if (dayColumnOf(field.mid(1).toInt(), chosenMonth(), chosenYear()) ==
-                DayColumn::Weekend)
-                style.foreground = WeekendRed;
+        } else {
+            style.foreground = dayTextColour(field, chosenMonth(), chosenYear(), *DBGrid);
         }
         return style;
     });
@@ -123,7 +121,7 @@ void TForm27::prepare(TimesheetMode mode, const QDate& month) {
     setWindowTitle(layoutOf(mode).caption);
     DBGrid->setDataSet(TabelSet);
     ComboBox1->setCurrentIndex(month.month() - 1);
-    loadYears(month.year());
+    loadYears(cb_year, q_year, month.year());
     selectMonth();
 }
 
@@ -133,13 +131,6 @@ void TForm27::open(TimesheetMode mode) {
     TabelSet->close();
     q_year.close();
     Button2->setText(QStringLiteral("Excel"));
-}
-
-void TForm27::loadYears(int year) {
-    q_year.close();
-    q_year.setParam(QStringLiteral("current_year"), QDate::currentDate().year());
-    q_year.open();
-    fillYears(cb_year, q_year, year);
 }
 
 void TForm27::layColumns() {

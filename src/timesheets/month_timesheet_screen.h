@@ -58,7 +58,6 @@ public:
     int chosenYear() const { return cb_year->currentData().toInt(); }
 
 private:
-    void loadYears(int year);
     void layColumns();
     void showTotals();
 

@@ -129,11 +129,8 @@ void TForm19::changeEvent(QEvent* event) {
 }
 
 void TForm19::loadYears(int registerYear) {
-    q_year.close();
-    q_year.setParam(QStringLiteral("current_year"), QDate::currentDate().year());
     q_year.setParam(QStringLiteral("register_year"), registerYear);
-    q_year.open();
-    fillYears(ComboBox2, q_year, registerYear);
+    sdelka::loadYears(ComboBox2, q_year, registerYear);
 }
 
 void TForm19::layColumns() {

@@ -16,6 +16,23 @@ std::optional<QColor> dayTitleColour(DayColumn column) {
     return std::nullopt;
 }
 
+std::optional<QColor> dayTextColour(const QString& field, int month, int year,
+                                    const QWidget& grid) {
+    bool isDay = false;
+    const int day = field.startsWith(QLatin1Char('d')) ? field.mid(1).toInt(&isDay) : 0;
+    if (!isDay || day < 1 || day > 31)
+        return std::nullopt;
+    switch (dayColumnOf(day, month, year)) {
+    case DayColumn::Weekend:
+        return WeekendRed;
+    case DayColumn::PastMonthEnd:
+        return grid.palette().color(QPalette::Base);
+    case DayColumn::Workday:
+        break;
+    }
+    return std::nullopt;
+}
+
 std::vector<GridColumn> dayColumns(int month, int year, bool keepPastMonth) {
     std::vector<GridColumn> columns;
     for (int d = 1; d <= 31; ++d) {
@@ -35,7 +52,10 @@ QComboBox* monthBox(const char* name) {
     return box;
 }
 
-void fillYears(QComboBox* box, const DataSet& years, int year) {
+void loadYears(QComboBox* box, DataSet& years, int year) {
+    years.close();
+    years.setParam(QStringLiteral("current_year"), QDate::currentDate().year());
+    years.open();
     box->clear();
     for (int r = 0; r < years.recordCount(); ++r) {
         const int y = years.value(r, QStringLiteral("year")).toInt();

@@ -20,14 +20,19 @@ inline const QColor Silver(192, 192, 192);
 // grid's own) on a working day.
 std::optional<QColor> dayTitleColour(DayColumn column);
 
+// The text colour of a cell of the day column over the field "d{n}": red on a weekend, the grid's
+// background past the month's end (so nothing shows), none on a working day or another field.
+std::optional<QColor> dayTextColour(const QString& field, int month, int year, const QWidget& grid);
+
 // The 31 day columns of a month grid over the fields d1 … d31, 20 wide and centred, their titles
 // coloured by the day; past the month's end hidden, or shown when keepPastMonth.
 std::vector<GridColumn> dayColumns(int month, int year, bool keepPastMonth);
 
 // The month box: "Январь" … "Декабрь", January first.
 QComboBox* monthBox(const char* name);
-// Fills a year box with the years of an open data set (field "year") and chooses the year, or
-// the last year offered when it is not among them.
-void fillYears(QComboBox* box, const DataSet& years, int year);
+// Reads the years a month screen offers (the statement's "current_year" is this year; any other
+// parameter as the caller set it) into the year box and chooses the year, or the last year
+// offered when it is not among them.
+void loadYears(QComboBox* box, DataSet& years, int year);
 
 } // namespace sdelka
