@@ -581,7 +581,7 @@ void reportPdf(benchmark::State& state) {
         std::vector<report::Page> pages;
         for (auto _ : state) {
             pages = form->build();
-            const bool pdf = report::writePdf(pages, form->layout().landscape, file);
+            const bool pdf = report::writePdf(pages, form->layout().landscape, file).isEmpty();
             if (!verified(state, pdf && written(file), "the PDF was not written") ||
                 !verified(state, pages.size() >= 100,
                           "the PDF has " + std::to_string(pages.size()) + " pages, not 100"))
@@ -663,7 +663,7 @@ void exportWorkersDetailFromScreen(benchmark::State& state) {
             const std::vector<report::Page> built = form->build();
             pages = built.size();
             if (!verified(state,
-                          report::writePdf(built, form->layout().landscape, file) &&
+                          report::writePdf(built, form->layout().landscape, file).isEmpty() &&
                               written(file) && form->query.recordCount() > 0,
                           "the screen wrote no PDF"))
                 break;

@@ -11,9 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -274,8 +272,9 @@ Options readOptions(const QStringList& args) {
     return o;
 }
 
-// Writes the file beside its final place under a temporary name, then puts it in place, so that
-// a failure leaves no half-written file.
+// Builds the file in memory and writes it into its place whole, over an older one of the same
+// name only when the new one is written: a failure leaves no half-written file and the older
+// file as it was.
 void write(const Options& o) {
     const QFileInfo target(o.file);
     const QString suffix = target.suffix().toLower();
@@ -284,9 +283,8 @@ void write(const Options& o) {
     const bool pdf = suffix == QLatin1String("pdf");
     if ((pdf && !o.kind->report) || (!pdf && !o.kind->spreadsheet))
         throw ExportFailure{QStringLiteral("«%1» не выгружается в .%2.").arg(o.kind->name, suffix)};
-    QTemporaryDir scratch(target.absolutePath() + QStringLiteral("/.sdelka-XXXXXX"));
-    if (!scratch.isValid())
-        throw ExportFailure{QStringLiteral("Нельзя записать в папку %1.")
+    if (!QFileInfo(target.absolutePath()).isDir())
+        throw ExportFailure{QStringLiteral("Нельзя записать в папку %1: её нет.")
                                 .arg(QDir::toNativeSeparators(target.absolutePath()))};
     Database db(QStringLiteral("export"));
     try {
@@ -294,29 +292,19 @@ void write(const Options& o) {
     } catch (const DatabaseError& e) {
         throw ExportFailure{QStringLiteral("Нет подключения к БД: %1").arg(e.text().simplified())};
     }
-    QString written;
     if (pdf) {
         const auto form = o.kind->report(db, o.choice);
-        written = scratch.filePath(QStringLiteral("report.pdf"));
-        if (!report::writePdf(form->build(), form->layout().landscape, written))
-            throw ExportFailure{QStringLiteral("Не удалось записать PDF.")};
-    } else {
-        qputenv("SDELKA_EXPORT_DIR", scratch.path().toUtf8());
-        qputenv("SDELKA_NO_OPEN", "1");
-        SpreadsheetWriter writer;
-        const ExportResult result = o.kind->spreadsheet(db, writer, o.choice);
-        if (!result.errors.empty())
-            throw ExportFailure{result.errors.front().text.simplified()};
-        written = result.savedPath;
+        const QString failure =
+            report::writePdf(form->build(), form->layout().landscape, target.absoluteFilePath());
+        if (!failure.isEmpty())
+            throw ExportFailure{failure};
+        return;
     }
-    // One rename puts the file in place, over an older one of the same name: a failure leaves
-    // the older file as it was.
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(written).toStdString(),
-                            QFile::encodeName(o.file).toStdString(), error);
-    if (error)
-        throw ExportFailure{
-            QStringLiteral("Нельзя записать файл %1.").arg(QDir::toNativeSeparators(o.file))};
+    SpreadsheetWriter writer;
+    writer.setTarget(ExportTarget::exactly(target.absoluteFilePath()));
+    const ExportResult result = o.kind->spreadsheet(db, writer, o.choice);
+    if (!result.errors.empty())
+        throw ExportFailure{result.errors.front().text.simplified()};
 }
 
 } // namespace
@@ -370,6 +358,9 @@ int runExport(const QStringList& arguments, QTextStream& out, QTextStream& err) 
         write(readOptions(arguments));
     } catch (const ExportFailure& failure) {
         err << failure.text << Qt::endl;
+        return 1;
+    } catch (const Refusal& refusal) {
+        err << refusal.text() << Qt::endl;
         return 1;
     } catch (const DatabaseError& e) {
         err << QStringLiteral("Ошибка БД: %1").arg(e.text().simplified()) << Qt::endl;

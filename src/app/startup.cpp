@@ -5,6 +5,7 @@
 #include "app/program_screens.h"
 #include "data/data_module.h"
 #include "register/register_screen.h"
+#include "spreadsheet/whole_file.h"
 #include "widgets/messages.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ std::optional<int> runCommand(int argc, char** argv, BuildStamp build) {
     }
     if (first != QLatin1String("export"))
         return std::nullopt;
+    removeUnfinishedFilesOnSignals();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // What the command says is its own one line; the toolkit's notes stay out of it.
@@ -84,6 +86,7 @@ std::optional<int> runCommand(int argc, char** argv, BuildStamp build) {
 int runSdelka(int argc, char** argv, BuildStamp build) {
     if (const auto code = runCommand(argc, argv, build))
         return *code;
+    removeUnfinishedFilesOnSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sdelka"));
     speakRussianOnABareMachine();

@@ -30,13 +30,14 @@ Int128 power(int n) {
     return result;
 }
 
-// n / d to the nearest integer; a tie goes to the even neighbour.
+// n / d to the nearest integer; a tie goes away from zero, as PostgreSQL's round() and the
+// printed formats round.
 qint64 roundedQuotient(Int128 n, Int128 d) {
     Int128 q = n / d;
     const Int128 r = n % d;
     const Int128 twiceR = r < 0 ? -2 * r : 2 * r;
     const Int128 absD = d < 0 ? -d : d;
-    if (twiceR > absD || (twiceR == absD && (q & 1) != 0))
+    if (twiceR >= absD)
         q += (n < 0) != (d < 0) ? -1 : 1;
     return narrow(q);
 }
@@ -108,10 +109,10 @@ std::optional<qint64> parse(QStringView text, int places, bool typed) {
         negative = text[i] == QLatin1Char('-');
         ++i;
     }
-    // The digits up to `places` decimals build the magnitude; of the rest only the first and
-    // whether any later one is nonzero matter for rounding.
+    // The digits up to `places` decimals build the magnitude; of the rest only the first
+    // matters: from 5 up the magnitude goes up, so a tie goes away from zero.
     Int128 magnitude = 0;
-    bool anyDigit = false, afterMark = false, stickyTail = false;
+    bool anyDigit = false, afterMark = false;
     int decimals = 0, firstDropped = -1;
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -125,8 +126,6 @@ std::optional<qint64> parse(QStringView text, int places, bool typed) {
                     return std::nullopt;
             } else if (firstDropped < 0) {
                 firstDropped = digit;
-            } else {
-                stickyTail = stickyTail || digit != 0;
             }
         } else if (!afterMark && (c == QLatin1Char('.') || (typed && c == QLatin1Char(',')))) {
             afterMark = true;
@@ -142,7 +141,7 @@ std::optional<qint64> parse(QStringView text, int places, bool typed) {
         if (magnitude > Max + 1)
             return std::nullopt;
     }
-    if (firstDropped > 5 || (firstDropped == 5 && (stickyTail || (magnitude & 1) != 0)))
+    if (firstDropped >= 5)
         ++magnitude;
     const Int128 value = negative ? -magnitude : magnitude;
     if (value < Min || value > Max)

@@ -16,9 +16,9 @@ qint64 pow10(int n);
 qint64 add(qint64 a, qint64 b);
 qint64 subtract(qint64 a, qint64 b);
 qint64 multiply(qint64 a, qint64 b);
-// a * b * 10^shift, rounded half to even when shift is negative.
+// a * b * 10^shift, rounded half away from zero when shift is negative.
 qint64 scaled(qint64 a, qint64 b, int shift);
-// a * 10^shift / b, rounded half to even; std::domain_error when b is zero.
+// a * 10^shift / b, rounded half away from zero; std::domain_error when b is zero.
 qint64 divided(qint64 a, qint64 b, int shift);
 // The units of a number at `places` decimals: typed by a user (blanks, sign '+', ',' or '.',
 // group separators) or as the server writes a numeric ('.', '-', nothing else).
@@ -28,7 +28,9 @@ QString format(qint64 units, int places, const QString& mark, const QString& gro
 
 // An exact decimal number with a fixed count of decimals, kept as one integer count of
 // 10^-Places units. Money is never a double: a double cannot hold 0.1 exactly and sums of
-// kopecks drift. Rounding happens only in the named operations, always half to even.
+// kopecks drift. Rounding happens only in the named operations, always half away from zero
+// (18,125 -> 18,13; -0,125 -> -0,13), as PostgreSQL's round() and the printed formats round, so a
+// timesheet, a report and a pay statement never differ by a kopeck.
 template <int Places> class Fixed {
     static_assert(Places >= 0 && Places <= 18, "qint64 holds at most 18 decimals");
 
@@ -40,8 +42,8 @@ public:
     static Fixed fromInt(qint64 whole) { return Fixed(fixed_detail::scaled(whole, 1, Places)); }
     qint64 units() const { return m_units; }
 
-    // What a user typed; extra fraction digits are rounded half to even. None when the text is
-    // not a number or does not fit.
+    // What a user typed; extra fraction digits are rounded half away from zero. None when the text
+    // is not a number or does not fit.
     static std::optional<Fixed> parse(QStringView text) { return wrap(text, true); }
     // The server's text of a numeric column, "-1234.567800".
     static std::optional<Fixed> fromDatabase(QStringView text) { return wrap(text, false); }

@@ -25,6 +25,13 @@ private:
     QString text_;
 };
 
+// An action the program refuses for a reason the user can act on ("Позиция с такими
+// параметрами уже заведена!"), before anything is written: its text is the whole message.
+class Refusal : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // Where the program connects: the database and server come from the command line, the rest is
 // fixed.
 struct ConnectionSettings {

@@ -16,8 +16,8 @@ namespace sdelka {
 class DataSet;
 
 // A field's value as an exact decimal: the server's text of a numeric column, an integer, or a
-// floating-point column's shortest text, rounded half to even to P decimals; null reads as 0.
-// A value that is no number throws DatabaseError.
+// floating-point column's shortest text, rounded half away from zero to P decimals; null reads
+// as 0. A value that is no number throws DatabaseError.
 template <int P> Fixed<P> decimalOf(const QVariant& value);
 // The text of a number in a floating-point column as the server shows it ("0.1667").
 QString floatText(double value);

@@ -11,10 +11,9 @@ namespace sdelka {
 
 // A save refused because the same worker, operation, product, day, shift and colour is
 // entered already (another position, for a change).
-class DuplicatePosition : public DatabaseError {
+class DuplicatePosition : public Refusal {
 public:
-    DuplicatePosition()
-        : DatabaseError(QStringLiteral("Позиция с такими параметрами уже заведена!")) {}
+    DuplicatePosition() : Refusal(QStringLiteral("Позиция с такими параметрами уже заведена!")) {}
 };
 
 // A position as it is written.

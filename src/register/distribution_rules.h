@@ -40,7 +40,7 @@ inline bool isPaintingType(int typeId) {
 
 // The money rules of paying an operator (a painting operator or a brigade helper) from the
 // output of a shift, on exact amounts: every rounding happens once, on the exact quotient, half
-// to even.
+// away from zero.
 namespace sdelka::distribution {
 
 // A group's earnings per hour: its earnings over its hours (above 0), to kopecks.

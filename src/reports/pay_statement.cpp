@@ -131,18 +131,20 @@ PayStatement::PayStatement(Database& db)
     : ReportForm(db, QStringLiteral("pay"), sql::PayStatement, payLayout()) {}
 
 void PayStatement::load(int workerId, int month, int year) {
-    const MonthRange range = monthRange(month, year);
     query.close();
+    DataSet name(query.database(), QStringLiteral("name"), sql::WorkerName);
+    name.setParam(QStringLiteral("id"), workerId);
+    name.open();
+    if (name.isEmpty())
+        throw Refusal(
+            QStringLiteral("Работника с номером %1 нет в списке работников.").arg(workerId));
+    const MonthRange range = monthRange(month, year);
     query.setParam(QStringLiteral("w_id"), workerId);
     query.setParam(QStringLiteral("first"), range.first);
     query.setParam(QStringLiteral("next"), range.next);
     query.open();
-    DataSet name(query.database(), QStringLiteral("name"), sql::WorkerName);
-    name.setParam(QStringLiteral("id"), workerId);
-    name.open();
     title = QStringLiteral("Расчетный листок: %1, %2 %3")
-                .arg(name.isEmpty() ? QString::number(workerId)
-                                    : name.field(QStringLiteral("fio")).toString().trimmed())
+                .arg(name.field(QStringLiteral("fio")).toString().trimmed())
                 .arg(QLocale(QLocale::Russian).standaloneMonthName(month))
                 .arg(year);
 }

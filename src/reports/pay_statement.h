@@ -14,7 +14,8 @@ namespace sdelka {
 class PayStatement : public ReportForm {
 public:
     explicit PayStatement(Database& db);
-    // Reads the worker's month and titles the statement with his name and the month.
+    // Reads the worker's month and titles the statement with his name and the month. A worker
+    // who is not in the list of workers is refused (Refusal) and nothing is read.
     void load(int workerId, int month, int year);
 };
 

@@ -1,8 +1,10 @@
 #include "reports/report_builder.h"
 
 #include "core/position_rules.h"
+#include "reports/report_text.h"
 #include "widgets/data_grid.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -65,8 +67,13 @@ public:
         : layout_(layout), rows_(rows), title_(title),
           room_(printableSize(layout.landscape).height()), sections_(layout.sections.size() + 1) {
         for (const Band& band : layout_.bands) {
-            if (band.kind == BandKind::PageFooter)
-                footer_ = &band;
+            if (band.kind != BandKind::PageFooter)
+                continue;
+            // The page number always fits its one line: the room it takes is known up front.
+            footer_ = &band;
+            footerHeight_ = band.gapAfter;
+            for (const Line& line : band.lines)
+                footerHeight_ += line.height;
         }
         for (const Band& band : layout_.bands) {
             for (const Line& line : band.lines) {
@@ -83,45 +90,54 @@ public:
     std::vector<Page> build() {
         newPage();
         for (const Band* band : bandsOf(BandKind::ReportHeading))
-            place(*band, rows_.recordCount() > 0 ? 0 : -1, 0);
+            place(make(*band, rows_.recordCount() > 0 ? 0 : -1, 0));
         const int levels = int(layout_.sections.size());
-        for (int row = 0; row < rows_.recordCount(); ++row) {
-            int opened = levels + 1; // the outermost section that starts here
-            for (int level = 1; level <= levels; ++level) {
-                const QString& field = layout_.sections[level - 1];
-                if (row == 0 || rows_.value(row, field) != rows_.value(row - 1, field)) {
-                    opened = level;
-                    break;
-                }
-            }
-            if (row > 0)
-                closeSections(opened);
-            // A heading moves to the next page with its first detail line.
-            double needed = height(bandsOf(BandKind::Detail));
-            for (int level = opened; level <= levels; ++level)
-                needed += height(sectionBands(BandKind::SectionHeading, level));
-            if (y_ + needed > usable())
-                newPage();
-            for (int level = opened; level <= levels; ++level)
-                for (const Band* band : sectionBands(BandKind::SectionHeading, level))
-                    place(*band, row, level);
+        const int count = rows_.recordCount();
+        for (int row = 0; row < count; ++row) {
+            // The sections that start at this row and those that end with it: a heading stays
+            // with its first line, a footer with its last.
+            const int opened = row == 0 ? 1 : firstBreak(row);
+            const int closed = row + 1 == count ? 1 : firstBreak(row + 1);
             for (Section& section : sections_) {
                 for (const QString& field : summed_)
                     section.sums[field] += decimalOf<6>(rows_.value(row, field));
                 section.lastRow = row;
             }
+            std::vector<BuiltBand> together;
+            for (int level = opened; level <= levels; ++level)
+                for (const Band* band : sectionBands(BandKind::SectionHeading, level))
+                    together.push_back(make(*band, row, level));
             for (const Band* band : bandsOf(BandKind::Detail))
-                place(*band, row, levels);
+                together.push_back(make(*band, row, levels));
+            for (int level = levels; level >= closed; --level)
+                for (const Band* band : sectionBands(BandKind::SectionFooter, level))
+                    together.push_back(make(*band, row, level));
+            if (y_ > 0 && y_ + heightOf(together) > usable())
+                newPage();
+            for (BuiltBand& band : together)
+                place(std::move(band));
+            for (int level = levels; level >= closed && level >= 1; --level)
+                sections_[level].reset();
         }
-        if (rows_.recordCount() > 0)
-            closeSections(1);
         for (const Band* band : bandsOf(BandKind::ReportFooter))
-            place(*band, sections_[0].lastRow, 0);
+            place(make(*band, sections_[0].lastRow, 0));
         finishPages();
         return std::move(pages_);
     }
 
 private:
+    // The outermost level whose field changes from the row before to this one; one past the
+    // innermost when none does.
+    int firstBreak(int row) const {
+        const int levels = int(layout_.sections.size());
+        for (int level = 1; level <= levels; ++level) {
+            const QString& field = layout_.sections[level - 1];
+            if (rows_.value(row, field) != rows_.value(row - 1, field))
+                return level;
+        }
+        return levels + 1;
+    }
+
     std::vector<const Band*> bandsOf(BandKind kind) const {
         std::vector<const Band*> found;
         for (const Band& band : layout_.bands) {
@@ -138,43 +154,38 @@ private:
         }
         return found;
     }
-    static double height(const Band& band) {
-        double h = band.gapAfter;
-        for (const Line& line : band.lines)
-            h += line.height;
-        return h;
-    }
-    static double height(const std::vector<const Band*>& bands) {
+    // A built band's height with the gap that follows it.
+    static double heightOf(const BuiltBand& band) { return band.rect.height() + band.gapAfter; }
+    static double heightOf(const std::vector<BuiltBand>& bands) {
         double h = 0;
-        for (const Band* band : bands)
-            h += height(*band);
+        for (const BuiltBand& band : bands)
+            h += heightOf(band);
         return h;
     }
-    double usable() const { return room_ - (footer_ ? height(*footer_) : 0); }
-
-    // Footers close from the innermost section outwards, down to `level`.
-    void closeSections(int level) {
-        for (int l = int(layout_.sections.size()); l >= level; --l) {
-            for (const Band* band : sectionBands(BandKind::SectionFooter, l))
-                place(*band, sections_[l].lastRow, l);
-            sections_[l].reset();
-        }
-    }
+    double usable() const { return room_ - footerHeight_; }
 
     void newPage() {
         pages_.emplace_back();
         y_ = 0;
         for (const Band* band : bandsOf(BandKind::PageHeading))
-            put(pages_.back(), *band, -1, 0);
+            place(make(*band, -1, 0));
     }
 
-    void place(const Band& band, int row, int level) {
-        if (y_ + height(band) > usable() && y_ > 0)
+    // Puts a built band at the current place, on a new page when it does not fit this one.
+    void place(BuiltBand band) {
+        if (y_ > 0 && y_ + band.rect.height() > usable())
             newPage();
-        put(pages_.back(), band, row, level);
+        const double shift = y_;
+        band.rect.translate(0, shift);
+        for (BuiltCell& cell : band.cells)
+            cell.rect.translate(0, shift);
+        y_ += heightOf(band);
+        pages_.back().bands.push_back(std::move(band));
     }
 
-    void put(Page& page, const Band& band, int row, int level) {
+    // The band of a row (-1 for none) and section level, its texts laid into their cells, at
+    // the top of an empty page: a line is as tall as the tallest text it holds needs.
+    BuiltBand make(const Band& band, int row, int level) const {
         BuiltBand built;
         built.kind = band.kind;
         built.level = band.level;
@@ -182,28 +193,37 @@ private:
         built.frame = band.frame;
         built.lineAbove = band.lineAbove;
         built.lineBelow = band.lineBelow;
+        built.gapAfter = band.gapAfter;
         const double width = printableSize(layout_.landscape).width();
-        double top = y_;
+        double top = 0;
         for (const Line& line : band.lines) {
+            double height = line.height;
+            const std::size_t first = built.cells.size();
             for (const Cell& cell : line.cells) {
+                const double points = cell.points > 0 ? cell.points : layout_.points;
+                const QString whole = textOf(cell, row, level);
+                const FittedText text = fitText(whole, cell.width, points, cell.bold);
                 BuiltCell out;
-                out.rect = QRectF(cell.left, top, cell.width, line.height);
-                out.text = textOf(cell, row, level);
+                out.text = whole;
+                out.lines = text.lines;
+                out.points = text.points;
                 out.alignment = cell.alignment;
                 out.bold = cell.bold;
-                out.points = cell.points > 0 ? cell.points : layout_.points;
                 out.background = cell.background;
                 out.frame = cell.frame;
                 if (!cell.alertField.isEmpty() && row >= 0 &&
                     rows_.value(row, cell.alertField).toBool())
                     out.colour = QColor(255, 0, 0);
+                out.rect = QRectF(cell.left, top, cell.width, 0);
+                height = std::max(height, text.height() + 2 * CellPadding);
                 built.cells.push_back(std::move(out));
             }
-            top += line.height;
+            for (std::size_t c = first; c < built.cells.size(); ++c)
+                built.cells[c].rect.setHeight(height);
+            top += height;
         }
-        built.rect = QRectF(0, y_, width, top - y_);
-        page.bands.push_back(std::move(built));
-        y_ = top + band.gapAfter;
+        built.rect = QRectF(0, 0, width, top);
+        return built;
     }
 
     Number termValue(const Term& term, int level) const {
@@ -269,15 +289,19 @@ private:
         return {};
     }
 
-    // The page footers go in once the number of pages is known.
+    // The page footers go in once the number of pages is known, at the foot of each page.
     void finishPages() {
         if (!footer_)
             return;
         const int count = int(pages_.size());
         for (int p = 0; p < count; ++p) {
-            y_ = room_ - height(*footer_);
             pageNumber_ = QStringLiteral("Страница %1 из %2").arg(p + 1).arg(count);
-            put(pages_[p], *footer_, -1, 0);
+            BuiltBand band = make(*footer_, -1, 0);
+            const double top = room_ - band.rect.height();
+            band.rect.translate(0, top);
+            for (BuiltCell& cell : band.cells)
+                cell.rect.translate(0, top);
+            pages_[p].bands.push_back(std::move(band));
         }
     }
 
@@ -286,6 +310,7 @@ private:
     const QString title_;
     const double room_;
     const Band* footer_ = nullptr;
+    double footerHeight_ = 0;
     std::set<QString> summed_;
     std::vector<Section> sections_;
     std::vector<Page> pages_;

@@ -33,11 +33,15 @@ Band band(BandKind kind, std::vector<Line> lines, int level = 0) {
     return b;
 }
 
-Band reportHeading(std::vector<Cell> extra = {}, double titleWidth = 190) {
-    Cell title = textCell(0, titleWidth, {}, true);
+// The report heading: the title across the page, and under it the captions of the columns
+// when the layout has any, so neither takes the other's room.
+Band reportHeading(std::vector<Cell> captions = {}) {
+    Cell title = textCell(0, 190, {}, true);
     title.kind = Cell::Kind::Title;
-    extra.insert(extra.begin(), title);
-    Band b = band(BandKind::ReportHeading, {{extra, 8}});
+    std::vector<Line> lines = {{{title}, 8}};
+    if (!captions.empty())
+        lines.push_back({std::move(captions), 6});
+    Band b = band(BandKind::ReportHeading, std::move(lines));
     b.background = HeadingGrey;
     b.gapAfter = 0.5;
     return b;
@@ -133,11 +137,10 @@ Layout productsLayout() {
     l.name = QStringLiteral("TForm17");
     l.sections = {QStringLiteral("nom")};
     l.bands.push_back(reportHeading({caption(130, 30, QStringLiteral("Коробки")),
-                                     caption(160, 30, QStringLiteral("Количество"))},
-                                    130));
+                                     caption(160, 30, QStringLiteral("Количество"))}));
     l.bands.push_back(sectionHeading(
         1, {fieldCell(0, 190, "nom", Format::Default, Qt::AlignLeft | Qt::AlignVCenter, true)},
-        {}));
+        SectionGrey));
     l.bands.push_back(
         band(BandKind::Detail,
              {{{kindCell(Cell::Kind::ProductKind, 5, 45, "naimen"), fieldCell(50, 50, "vid"),
@@ -226,29 +229,28 @@ Layout productsDetailLayout() {
     l.name = QStringLiteral("TForm21");
     l.sections = {QStringLiteral("nom")};
     l.bands.push_back(reportHeading(
-        {caption(110, 15, QStringLiteral("Брак")), caption(125, 25, QStringLiteral("Коробки")),
-         caption(150, 20, QStringLiteral("Кол-во")), caption(170, 20, QStringLiteral("Сумма"))},
-        110));
+        {caption(115, 15, QStringLiteral("Брак")), caption(130, 20, QStringLiteral("Коробки")),
+         caption(150, 20, QStringLiteral("Кол-во")), caption(170, 20, QStringLiteral("Сумма"))}));
     l.bands.push_back(sectionHeading(
         1, {fieldCell(0, 190, "nom", Format::Default, Qt::AlignLeft | Qt::AlignVCenter, true)},
-        {}));
+        SectionGrey));
     l.bands.push_back(
         band(BandKind::Detail,
              {{{fieldCell(0, 45, "marka", Format::Default, Qt::AlignLeft | Qt::AlignVCenter),
                 fieldCell(45, 35, "vid", Format::Default, Qt::AlignLeft | Qt::AlignVCenter),
-                fieldCell(80, 10, "color"), kindCell(Cell::Kind::ProductKind, 90, 20, "naimen"),
-                fieldCell(110, 15, "brk"), fieldCell(125, 25, "mass"), fieldCell(150, 20, "kolvo"),
+                fieldCell(80, 8, "color"), kindCell(Cell::Kind::ProductKind, 88, 27, "naimen"),
+                fieldCell(115, 15, "brk"), fieldCell(130, 20, "mass"), fieldCell(150, 20, "kolvo"),
                 fieldCell(170, 20, "summa", Format::Three)}}}));
     const auto sums = [](std::vector<Cell> before) {
-        before.push_back(amountCell(110, 15, {{sumOf("brk")}}, Format::Default));
-        before.push_back(amountCell(125, 25, {{sumOf("mass")}}, Format::Two));
+        before.push_back(amountCell(115, 15, {{sumOf("brk")}}, Format::Default));
+        before.push_back(amountCell(130, 20, {{sumOf("mass")}}, Format::Two));
         before.push_back(amountCell(150, 20, {{sumOf("kolvo")}}, Format::Default));
         before.push_back(amountCell(170, 20, {{sumOf("summa")}}, Format::Two));
         return Line{before};
     };
     l.bands.push_back(band(BandKind::SectionFooter, {sums({})}, 1));
     l.bands.push_back(
-        reportFooter({sums({textCell(0, 110, QStringLiteral("Итого:"))})}, FooterGrey));
+        reportFooter({sums({textCell(0, 115, QStringLiteral("Итого:"))})}, FooterGrey));
     l.bands.push_back(pageFooter(190));
     return l;
 }

@@ -136,8 +136,9 @@ struct Layout {
 
 // What the engine built: the texts of every band on every page and where they stand.
 struct BuiltCell {
-    QRectF rect; // millimetres inside the margins
-    QString text;
+    QRectF rect;       // millimetres inside the margins
+    QString text;      // what the cell prints, whole
+    QStringList lines; // how it is laid into the cell: one line, or more when it is too wide
     Qt::Alignment alignment;
     bool bold = false;
     double points = 10;
@@ -154,6 +155,7 @@ struct BuiltBand {
     bool frame = false;
     bool lineAbove = false;
     bool lineBelow = false;
+    double gapAfter = 0; // the room left below the band before the next one
     std::vector<BuiltCell> cells;
 
     // The band's texts, left to right and line by line, without the empty ones.

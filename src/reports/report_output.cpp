@@ -1,9 +1,12 @@
 #include "reports/report_output.h"
 
+#include "reports/report_text.h"
 #include "spreadsheet/export_folder.h"
+#include "spreadsheet/whole_file.h"
 #include "widgets/messages.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -16,8 +19,6 @@
 namespace sdelka::report {
 
 namespace {
-
-const QString FontFamily = QStringLiteral("Liberation Sans");
 
 QPageLayout pageLayout(bool landscape) {
     return QPageLayout(QPageSize(QPageSize::A4),
@@ -62,29 +63,35 @@ void paintPage(QPainter& painter, const Page& page, double dotsPerMm) {
                 painter.fillRect(box, *cell.background);
             if (cell.frame)
                 painter.drawRect(box);
-            if (cell.text.isEmpty())
+            if (cell.lines.isEmpty() || cell.text.isEmpty())
                 continue;
-            QFont font(FontFamily);
-            font.setPointSizeF(cell.points);
-            font.setBold(cell.bold);
-            painter.setFont(font);
+            painter.setFont(printFont(cell.points, cell.bold));
             painter.setPen(cell.colour.value_or(Qt::black));
-            const QRectF inner = box.adjusted(0.6 * dotsPerMm, 0, -0.6 * dotsPerMm, 0);
-            const QString text =
-                painter.fontMetrics().elidedText(cell.text, Qt::ElideRight, int(inner.width()));
-            painter.drawText(inner, int(cell.alignment), text);
+            // The engine laid the text into the cell (smaller or in lines): it is drawn whole.
+            const QRectF inner =
+                box.adjusted(CellPadding * dotsPerMm, 0, -CellPadding * dotsPerMm, 0);
+            painter.drawText(inner, int(cell.alignment), cell.lines.join(QLatin1Char('\n')));
         }
     }
 }
 
-bool writePdf(const std::vector<Page>& pages, bool landscape, const QString& path) {
-    QPdfWriter writer(path);
-    if (!writer.setPageLayout(pageLayout(landscape)))
-        return false;
-    writer.setResolution(300);
-    writer.setCreator(QStringLiteral("Sdelka"));
-    paintAll(writer, pages);
-    return QFileInfo(path).size() > 0;
+QByteArray pdfBytes(const std::vector<Page>& pages, bool landscape) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(pageLayout(landscape));
+        writer.setResolution(300);
+        writer.setCreator(QStringLiteral("Sdelka"));
+        paintAll(writer, pages);
+    }
+    return buffer.data();
+}
+
+QString writePdf(const std::vector<Page>& pages, bool landscape, const QString& path) {
+    const std::optional<WriteFailure> failure =
+        writeWholeFile(path, pdfBytes(pages, landscape), Replace::Allowed);
+    return failure ? failure->text : QString();
 }
 
 QString presentPages(const std::vector<Page>& pages, bool landscape, const QString& title,
@@ -95,12 +102,10 @@ QString presentPages(const std::vector<Page>& pages, bool landscape, const QStri
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) +
         QStringLiteral(".pdf");
     const auto save = [&](const QString& path) {
-        if (!writePdf(pages, landscape, path)) {
-            showError(
-                QStringLiteral("Не удалось записать файл %1").arg(QDir::toNativeSeparators(path)));
-            return false;
-        }
-        return true;
+        const QString failure = writePdf(pages, landscape, path);
+        if (!failure.isEmpty())
+            showError(failure);
+        return failure.isEmpty();
     };
     if (openingDisabled()) {
         QDir().mkpath(folder);

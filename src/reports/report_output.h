@@ -14,8 +14,11 @@ namespace sdelka::report {
 // all paint through here.
 void paintPage(QPainter& painter, const Page& page, double dotsPerMm);
 
-// Writes the pages into a PDF file; false when the file cannot be written.
-bool writePdf(const std::vector<Page>& pages, bool landscape, const QString& path);
+// The pages as a PDF document.
+QByteArray pdfBytes(const std::vector<Page>& pages, bool landscape);
+// Writes the pages into a PDF file whole or not at all, replacing an older one only when the
+// new one is written; the one line that says why it could not be, or nothing.
+QString writePdf(const std::vector<Page>& pages, bool landscape, const QString& path);
 
 // Shows the pages in the print preview, from which the user prints them or saves them as a PDF
 // file ("PDF…"). With SDELKA_NO_OPEN=1 nothing is shown: the pages go into a PDF file in the

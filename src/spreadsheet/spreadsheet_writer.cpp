@@ -1,19 +1,25 @@
 #include "spreadsheet/spreadsheet_writer.h"
 
 #include "spreadsheet/export_folder.h"
+#include "spreadsheet/whole_file.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 
 namespace sdelka {
@@ -111,6 +117,51 @@ int textWidth(const QString& text) {
     return int(std::min<qsizetype>(widest, FitMaxWidth));
 }
 
+// Keeps standard error closed while it lives: what a library prints there does not reach the
+// user's terminal.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+            ::close(null);
+        }
+    }
+    ~QuietStandardError() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// What a file descriptor holds, from its start; none when it cannot be read.
+std::optional<QByteArray> readAll(int fd) {
+    QByteArray bytes;
+    if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0)
+        return std::nullopt;
+    char chunk[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return bytes;
+        bytes.append(chunk, n);
+    }
+}
+
 } // namespace
 
 QString exportDirectory() {
@@ -119,6 +170,10 @@ QString exportDirectory() {
         return configured;
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
            QStringLiteral("/Sdelka");
+}
+
+ExportTarget ExportTarget::fromEnvironment() {
+    return {exportDirectory(), {}, !openingDisabled()};
 }
 
 bool openingDisabled() {
@@ -137,6 +192,10 @@ QString fileNamePart(const QString& title) {
 
 SpreadsheetWriter::SpreadsheetWriter(QString title) : title_(std::move(title)) {}
 
+void SpreadsheetWriter::setTarget(const ExportTarget& target) {
+    chosenTarget_ = target;
+}
+
 SpreadsheetWriter::~SpreadsheetWriter() {
     discard();
 }
@@ -148,23 +207,21 @@ void SpreadsheetWriter::setTitle(const QString& title) {
 int SpreadsheetWriter::OpenWorkbook(const QString& fileName) {
     discard();
     errors_.clear();
-    const QString dir = exportDirectory();
-    // The probe file proves the folder can be written to, and is where the workbook is
-    // written before it is renamed to its final name: both in one folder, so the rename cannot
-    // cross file systems.
-    QTemporaryFile probe(dir + QStringLiteral("/.sdelka-XXXXXX.xlsx"));
-    probe.setAutoRemove(false);
-    if (!fileName.isEmpty() || !QDir().mkpath(dir) || !probe.open()) {
+    target_ = chosenTarget_.value_or(ExportTarget::fromEnvironment());
+    const QString dir =
+        target_.file.isEmpty() ? target_.folder : QFileInfo(target_.file).absolutePath();
+    if (!fileName.isEmpty() || !QDir().mkpath(dir) || !QFileInfo(dir).isWritable()) {
         fail(OpenFailedText, OpenFailedCaption);
         return -1;
     }
-    probe.close();
-    pendingPath_ = probe.fileName();
-    exportDir_ = dir;
-
-    lxw_workbook_options options = {};
-    const QByteArray path = QFile::encodeName(pendingPath_);
-    workbook_ = workbook_new_opt(path.constData(), &options);
+    // The workbook is built in memory and written into its folder in one piece when it is
+    // saved: a file that could not be written whole is not written at all.
+    buffer_ = ::memfd_create("sdelka-workbook", MFD_CLOEXEC);
+    if (buffer_ >= 0) {
+        lxw_workbook_options options = {};
+        const QByteArray path = QStringLiteral("/proc/self/fd/%1").arg(buffer_).toLatin1();
+        workbook_ = workbook_new_opt(path.constData(), &options);
+    }
     if (workbook_ != nullptr)
         sheet_ = workbook_add_worksheet(workbook_, "Лист1");
     if (sheet_ == nullptr) {
@@ -181,11 +238,7 @@ int SpreadsheetWriter::SetVisible(bool visible) {
     savedPath_ = save();
     savedOpened_ = false;
     discard();
-    if (savedPath_.isEmpty()) {
-        fail(OpenFailedText, OpenFailedCaption);
-        return 1;
-    }
-    if (!openingDisabled()) {
+    if (!savedPath_.isEmpty() && target_.open) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(savedPath_));
         savedOpened_ = true;
     }
@@ -223,8 +276,9 @@ int SpreadsheetWriter::WriteCell(int sheet, int column, int row, const QString& 
     return write(sheet, column, row, text, true, asText, autoFit, bold);
 }
 
+// Every column is fitted when the workbook is saved, so autoFit asks for nothing more.
 int SpreadsheetWriter::write(int sheet, int column, int row, const QString& text, bool flagsForm,
-                             bool asText, bool autoFit, bool bold) {
+                             bool asText, [[maybe_unused]] bool autoFit, bool bold) {
     if (text.isEmpty())
         return 1;
     if (!cellWritable(sheet, column, row))
@@ -356,8 +410,9 @@ lxw_format* SpreadsheetWriter::format(std::uint8_t flags) {
     return cached;
 }
 
-// Writes the workbook and gives it its final name in the export folder; the path, or an empty
-// text when it could not be written. The workbook is gone afterwards either way.
+// Writes the workbook and gives it its final name in the export folder, or the file it was
+// given; the path, or an empty text with the reason kept when it could not be written. The
+// workbook is gone afterwards either way.
 QString SpreadsheetWriter::save() {
     for (std::size_t column = 1; column < fitWidths_.size(); ++column) {
         if (fitWidths_[column] > 0)
@@ -369,28 +424,48 @@ QString SpreadsheetWriter::save() {
     properties.title = const_cast<char*>(title.constData());
     workbook_set_properties(workbook_, &properties);
 
-    const lxw_error closed = workbook_close(workbook_);
+    lxw_error closed;
+    {
+        // The library says its troubles on standard error in English; the writer says them.
+        const QuietStandardError quiet;
+        closed = workbook_close(workbook_);
+    }
     workbook_ = nullptr;
     sheet_ = nullptr;
-    if (closed != LXW_NO_ERROR)
-        return {};
+    const std::optional<QByteArray> bytes =
+        closed == LXW_NO_ERROR ? readAll(buffer_) : std::nullopt;
 
+    if (!bytes) {
+        fail(QStringLiteral("Не удалось собрать файл таблицы «%1».").arg(title_),
+             OpenFailedCaption);
+        return {};
+    }
+    if (!target_.file.isEmpty()) {
+        if (const auto failure = writeWholeFile(target_.file, *bytes, Replace::Allowed)) {
+            fail(failure->text, OpenFailedCaption);
+            return {};
+        }
+        return target_.file;
+    }
     // "{title} {time}.xlsx", with " (2)", " (3)" … when an export of the same second is there.
     const QString base =
-        QDir(exportDir_)
+        QDir(target_.folder)
             .filePath(fileNamePart(title_) + QLatin1Char(' ') +
                       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
     for (int n = 1; n < 1000; ++n) {
         const QString candidate =
             base + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QStringLiteral(".xlsx");
-        // The rename never replaces a file: a name already taken moves on to the next.
-        if (QFile::rename(pendingPath_, candidate)) {
-            pendingPath_.clear();
+        // The file never replaces another: a name already taken moves on to the next.
+        const std::optional<WriteFailure> failure =
+            writeWholeFile(candidate, *bytes, Replace::Never);
+        if (!failure)
             return candidate;
+        if (!failure->exists) {
+            fail(failure->text, OpenFailedCaption);
+            return {};
         }
-        if (!QFile::exists(candidate))
-            break;
     }
+    fail(OpenFailedText, OpenFailedCaption);
     return {};
 }
 
@@ -399,9 +474,9 @@ void SpreadsheetWriter::discard() {
         lxw_workbook_free(workbook_);
     workbook_ = nullptr;
     sheet_ = nullptr;
-    if (!pendingPath_.isEmpty())
-        QFile::remove(pendingPath_);
-    pendingPath_.clear();
+    if (buffer_ >= 0)
+        ::close(buffer_);
+    buffer_ = -1;
     std::fill(std::begin(formats_), std::end(formats_), nullptr);
     cellFlags_.clear();
     lastFlagsRow_ = -1;

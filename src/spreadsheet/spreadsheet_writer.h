@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/money.h"
+#include "spreadsheet/export_folder.h"
 
 #include <QDate>
 #include <QString>
@@ -32,16 +33,19 @@ struct SpreadsheetMessage {
 // OpenWorkbook and SetVisible(true); a failure is reported by the result and kept, in order,
 // for the caller to show afterwards, so a loop simply goes on. The writer itself shows nothing.
 //
-// The workbook is held in memory until SetVisible(true) saves it into the export folder
-// (SDELKA_EXPORT_DIR, by default "Sdelka" in the user's documents) as
-// "{title} {yyyy-MM-dd HH-mm-ss}.xlsx" and opens it, unless SDELKA_NO_OPEN=1, in the
-// desktop's spreadsheet program.
+// The workbook is held in memory until SetVisible(true) writes it, whole or not at all, to its
+// target: into the export folder as "{title} {yyyy-MM-dd HH-mm-ss}.xlsx", opened in the
+// desktop's spreadsheet program when the target says so, or exactly into the target's file.
 class SpreadsheetWriter {
 public:
     explicit SpreadsheetWriter(QString title = QStringLiteral("Отчет"));
     ~SpreadsheetWriter();
     SpreadsheetWriter(const SpreadsheetWriter&) = delete;
     SpreadsheetWriter& operator=(const SpreadsheetWriter&) = delete;
+
+    // Where the next workbook goes (by default the screens' folder as the environment sets it
+    // when the workbook is opened).
+    void setTarget(const ExportTarget& target);
 
     // What the saved file is called (before its timestamp).
     void setTitle(const QString& title);
@@ -118,9 +122,11 @@ private:
 
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
-    // Where the workbook is written before it gets its final name in the export folder.
-    QString pendingPath_;
-    QString exportDir_;
+    // The file in memory the workbook is written into before it goes into the export folder.
+    int buffer_ = -1;
+    std::optional<ExportTarget> chosenTarget_;
+    // The target of the open workbook.
+    ExportTarget target_;
     // The formats of the open workbook by cell flags, made on first use.
     lxw_format* formats_[16] = {};
     // The flags of every cell written, by row: a later write keeps what it does not set.

@@ -81,6 +81,7 @@ TForm24::TForm24(TDataModule6& dm, QWidget* parent)
     connect(Button6, &QPushButton::clicked, this, &QDialog::reject);
     connect(cb_type_work, &QComboBox::currentIndexChanged, this, [this] { showPrice(); });
     connect(Edit6, &QLineEdit::textChanged, this, [this] { showPrice(); });
+    connect(CBox1, &QCheckBox::toggled, this, [this] { showPrice(); });
 }
 
 bool TForm24::addEntry(const EntryDay& day) {
@@ -97,9 +98,10 @@ bool TForm24::addEntry(const EntryDay& day) {
     return run(reserved::HouseholdWorks);
 }
 
-bool TForm24::changeEntry(const EntryDay& day, const DataSet& list) {
+bool TForm24::changeEntry(const QDate& day, const DataSet& list) {
     Tag = Mode::Change;
-    day_ = day;
+    // The entry is priced by its own day off, as it was entered, not by the list's box.
+    day_ = {day, list.field(QStringLiteral("i_holiday")).toInt() != 0};
     entryId_ = list.field(QStringLiteral("id")).toInt();
     Edit1->setText(list.field(QStringLiteral("fio")).toString().trimmed());
     Edit2->setText(list.field(QStringLiteral("s_caption")).toString().trimmed());
@@ -137,12 +139,18 @@ std::optional<Price> TForm24::basePrice() {
     return decimalOf<4>(price);
 }
 
+std::optional<Money> TForm24::entryPrice() {
+    const std::optional<Price> base = basePrice();
+    if (!base)
+        return std::nullopt;
+    return householdPrice(*base, day_.dayOff, CBox1->isChecked());
+}
+
 void TForm24::showPrice() {
-    const std::optional<Price> price = basePrice();
-    DBEdit1->setText(price ? shownPrice(*price) : QString());
-    DBEdit2->setText(
-        price ? multiply<2>(*price, Fixed<0>::fromInt(Edit6->number())).toString(QLocale())
-              : QString());
+    // What will be saved: the kind's price with the day-off and night factors, and its sum.
+    const std::optional<Money> price = entryPrice();
+    DBEdit1->setText(price ? price->toString(QLocale()) : QString());
+    DBEdit2->setText(price ? price->times(Edit6->number()).toString(QLocale()) : QString());
 }
 
 void TForm24::chooseWorker() {
@@ -172,17 +180,16 @@ void TForm24::save() {
         showError(QStringLiteral("Нужно завести количество!"));
         return;
     }
-    const std::optional<Price> base = basePrice();
-    if (!base) {
+    const std::optional<Money> price = entryPrice();
+    if (!price) {
         showError(QStringLiteral("У этой работы нет цены: её нужно завести в нормах."));
         return;
     }
-    const bool night = CBox1->isChecked();
     const HouseholdEntry entry{
-        {PersonId, cb_type_work->currentData().toInt(), night ? 1 : 0, NomId},
+        {PersonId, cb_type_work->currentData().toInt(), CBox1->isChecked() ? 1 : 0, NomId},
         day_.day,
         int(Edit6->number()),
-        householdPrice(*base, day_.dayOff, night),
+        *price,
         day_.dayOff};
     HouseholdStore store(dm_);
     if (Tag == Mode::Add)
@@ -249,6 +256,8 @@ void TForm25::open(const QDate& day) {
     settingDate_ = true;
     DTPcker1->setDate(day);
     settingDate_ = false;
+    // A day off is priced double: the box starts as the day is, not as an earlier day left it.
+    CBox1->setChecked(isWeekend(day));
     exec();
     fatigue.close();
 }
@@ -286,7 +295,7 @@ void TForm25::change() {
     if (fatigue.isEmpty())
         return;
     const int row = fatigue.recNo();
-    if (entry_.changeEntry(entryDay(), fatigue))
+    if (entry_.changeEntry(DTPcker1->date(), fatigue))
         reloadAt(row);
 }
 

@@ -58,8 +58,8 @@ public:
     // A new entry for the day; true when one was written.
     bool addEntry(const EntryDay& day);
     // A change of an entry of the day list: its fields as the list shows them; the night kind
-    // stays as it is. True when it was written.
-    bool changeEntry(const EntryDay& day, const DataSet& list);
+    // and the day off stay as the entry has them. True when it was written.
+    bool changeEntry(const QDate& day, const DataSet& list);
 
     void chooseWorker();
     void chooseGroup();
@@ -70,6 +70,8 @@ private:
     void showPrice();
     // The chosen kind's base price; none when the kind has no price.
     std::optional<Price> basePrice();
+    // The hourly price the entry is saved with: the base price for its day off and night.
+    std::optional<Money> entryPrice();
 
     TDataModule6& dm_;
     EntryDay day_;
@@ -93,7 +95,8 @@ public:
 
     DataSet fatigue;
 
-    // Opens the list on the register's day; "Выходной" stays as it was left.
+    // Opens the list on the register's day; "Выходной" is ticked when the day is a Saturday or
+    // a Sunday.
     void open(const QDate& day);
 
     // Shows the entries of the list's day.

@@ -149,6 +149,7 @@ void TForm27::layColumns() {
     columns.push_back(moneyColumn(QStringLiteral("Итого (р.)"), QStringLiteral("f_price"), 66));
     columns.push_back({QStringLiteral("Итого (ч.)"), QStringLiteral("i_time"), 66, centre});
     GridColumn rate = moneyColumn(QStringLiteral("Час (р.)"), QStringLiteral("average_price"), 66);
+    rate.alignment = centre;
     rate.hidden = !layout.rateColumn;
     columns.push_back(rate);
     DBGrid->setColumns(std::move(columns));

@@ -19,6 +19,10 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace sdelka;
 using namespace sdelka::test;
@@ -129,7 +133,7 @@ TEST_F(ExportCommandTest, EveryKindWritesWhatItsScreenWrites) {
     // The printed reports: the pages the screens build, as PDF text.
     const auto pdf = [&](ReportForm& form) {
         const QString path = dir.filePath(form.layout().name + "-screen.pdf");
-        EXPECT_TRUE(report::writePdf(form.build(), form.layout().landscape, path));
+        EXPECT_EQ(report::writePdf(form.build(), form.layout().landscape, path), QString());
         return pdfText(path);
     };
     const auto period16 = [&](PeriodReport& form, const QString& title,
@@ -248,8 +252,16 @@ TEST(ExportConnection, FollowsLibpqsEnvironment) {
     }
 }
 
-TEST_F(ExportCommandTest, ABadChoiceGivesOneLineANonZeroExitAndNoFile) {
+// A bad choice, a worker who is not there, a folder that cannot take the file: one line, a
+// non-zero exit, and the older file at the target as it was, with nothing beside it.
+TEST_F(ExportCommandTest, ABadChoiceGivesOneLineANonZeroExitAndLeavesTheOlderFile) {
     const QString file = dir.filePath("out.xlsx");
+    const QByteArray older = "the statement of last month";
+    const auto putOlder = [&] {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(older);
+    };
     struct Case {
         const char* what;
         QStringList args;
@@ -267,34 +279,127 @@ TEST_F(ExportCommandTest, ABadChoiceGivesOneLineANonZeroExitAndNoFile) {
         {"pay statement without a worker",
          {"pay", "--month", "03.2026", "--out", file},
          "Не указан работник"},
+        {"pay statement of a worker who is not there",
+         {"pay", "--worker", "9999", "--month", "03.2026", "--out", file},
+         "Работника с номером 9999 нет в списке работников."},
+        {"pay statement of a worker who is not there, as a PDF",
+         {"pay", "--worker", "9999", "--month", "03.2026", "--out", dir.filePath("out.pdf")},
+         "Работника с номером 9999 нет в списке работников."},
         {"no spreadsheet of a printed report",
          {"workers", "--month", "03.2026", "--out", file},
          "не выгружается"},
-        {"missing server",
-         {"general", "--month", "03.2026", "--out", file, "--db", "x", "--server",
-          dir.filePath("nowhere")},
-         "Нет подключения к БД"},
-        {"unwritable file",
-         QStringList{"general", "--month", "03.2026", "--out", "/proc/sdelka.xlsx"} + connection(),
-         "Нельзя записать"},
     };
     for (const Case& c : cases) {
-        const Outcome r = run(
-            c.args + (QString(c.what) == "unwritable file" || QString(c.what) == "missing server"
-                          ? QStringList{}
-                          : connection()));
+        putOlder();
+        const Outcome r = run(c.args + connection());
         EXPECT_NE(r.code, 0) << c.what;
         EXPECT_EQ(r.err.trimmed().count('\n'), 0) << c.what << ": " << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says)))
             << c.what << ": " << r.err.toStdString();
-        EXPECT_FALSE(QFile::exists(file)) << c.what;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.what;
+        EXPECT_EQ(f.readAll(), older) << c.what;
         // Nor anything half-written beside it.
         EXPECT_EQ(
             QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList{})
+            QStringList{"out.xlsx"})
             << c.what;
     }
+    // Where the server or the folder are not there.
+    const Outcome away = run({"general", "--month", "03.2026", "--out", file, "--db", "x",
+                              "--server", dir.filePath("nowhere")});
+    EXPECT_NE(away.code, 0);
+    EXPECT_TRUE(away.err.contains("Нет подключения к БД")) << away.err.toStdString();
+    const Outcome unwritable = run(
+        QStringList{"general", "--month", "03.2026", "--out", "/proc/sdelka.xlsx"} + connection());
+    EXPECT_NE(unwritable.code, 0);
+    EXPECT_EQ(unwritable.err.trimmed().count('\n'), 0) << unwritable.err.toStdString();
+    EXPECT_TRUE(unwritable.err.startsWith("Не удалось записать файл /proc/sdelka.xlsx: "))
+        << unwritable.err.toStdString();
     EXPECT_FALSE(QFile::exists("/proc/sdelka.xlsx"));
+}
+
+// A disk too full for the file: one Russian line that says so, exit 1, the older file whole and
+// nothing of the new one left, for a PDF and for a spreadsheet.
+TEST_F(ExportCommandTest, AFullDiskFailsInOneLineAndKeepsTheOlderFile) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a small file system of its own needs root to be mounted";
+    QTemporaryDir mountPoint;
+    ASSERT_EQ(
+        QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", mountPoint.path()}),
+        0);
+    const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {mountPoint.path()}); });
+    const QByteArray older(40 * 1024, 'x');
+    for (const QString name : {"листок.pdf", "табель.xlsx"}) {
+        const QString file = mountPoint.filePath(name);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(older);
+        f.close();
+        // The rest of the disk filled up to a few kilobytes.
+        QFile filler(mountPoint.filePath("filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        while (filler.write(QByteArray(1024, 'f')) == 1024 && filler.flush()) {
+        }
+        filler.close();
+        QFile::resize(filler.fileName(), filler.size() - 4096);
+
+        const Outcome r = run(
+            QStringList{name.endsWith(".pdf") ? "pay" : "general", "--month", "03.2026", "--out",
+                        file} +
+            (name.endsWith(".pdf") ? QStringList{"--worker", "1"} : QStringList{}) + connection());
+        EXPECT_EQ(r.code, 1) << name.toStdString();
+        EXPECT_EQ(r.err, "Не удалось записать файл " + file + ": нет места на диске\n")
+            << r.err.toStdString();
+        EXPECT_EQ(r.out, QString());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), older) << name.toStdString();
+        f.close();
+        EXPECT_EQ(QDir(mountPoint.path())
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{"filler", name}))
+            << name.toStdString();
+        QFile::remove(filler.fileName());
+        QFile::remove(file);
+    }
+}
+
+// Stopped by Ctrl-C or SIGTERM while it works, the command leaves no file of its own behind
+// and the older file as it was.
+TEST_F(ExportCommandTest, AStoppedExportLeavesNothingBehind) {
+    // Long enough that a signal finds it at work: 300 workers over six years.
+    exec("insert into accounts_dep.person(id, fio, s_staffpos_hl) select 1000 + g, 'Работник ' "
+         "|| g, '' from generate_series(1, 300) g;"
+         "insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
+         "time, vvod, ok) select 1000 + g % 300, 100, 1000 + g % 2, 2.5, 10, 0, date '2020-01-01' "
+         "+ g % 2000, 1, g % 7, 8, now(), 'no' from generate_series(1, 200000) g");
+    const QString file = dir.filePath("рабочие.pdf");
+    const QByteArray older = "an older report";
+    for (const int signal : {SIGTERM, SIGINT}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(older);
+        f.close();
+        for (int delay : {50, 150, 300, 600}) {
+            QProcess process;
+            process.start(SDELKA_PROGRAM_PATH,
+                          QStringList{"export", "workers-detail", "--from", "01.01.2000", "--to",
+                                      "01.01.2030", "--out", file} +
+                              connection());
+            ASSERT_TRUE(process.waitForStarted());
+            QThread::msleep(delay);
+            ::kill(pid_t(process.processId()), signal);
+            ASSERT_TRUE(process.waitForFinished(60000));
+            const QStringList left =
+                QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            EXPECT_EQ(left, QStringList{"рабочие.pdf"}) << signal << " after " << delay << " ms";
+            if (process.exitStatus() == QProcess::CrashExit) {
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_EQ(f.readAll(), older) << signal << " after " << delay << " ms";
+                f.close();
+            }
+        }
+    }
 }
 
 } // namespace

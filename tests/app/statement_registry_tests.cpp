@@ -44,9 +44,10 @@ TEST_F(StatementRegistryTest, TheRegistryListsEveryStatementConstant) {
             for (auto it = constant.globalMatch(text); it.hasNext();) {
                 const QString name = it.next().captured(1);
                 ++found;
-                if (!fragments.count(name))
+                if (!fragments.count(name)) {
                     EXPECT_TRUE(registered.count(name))
                         << name.toStdString() << " in " << header.toStdString();
+                }
             }
         }
     }

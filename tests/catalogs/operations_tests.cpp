@@ -337,7 +337,16 @@ TEST_F(OperationsTest, ExcelWritesEveryOperationWithItsOwnPriceAsANumber) {
         });
         EXPECT_EQ(failed.started, f.started);
         EXPECT_EQ(calls, f.started ? operations + 1 : 0);
-        EXPECT_EQ(failed.errors, std::vector<SpreadsheetMessage>{openFailed});
+        // A workbook started and then not written into the folder gone says why, in one line.
+        const auto isFailure = [&f, &openFailed](const QString& text) {
+            return f.started ? text.startsWith("Не удалось записать файл " +
+                                               QDir::toNativeSeparators(f.dir)) &&
+                                   text.endsWith(": нет такой папки")
+                             : text == openFailed.text;
+        };
+        ASSERT_EQ(failed.errors.size(), 1u);
+        EXPECT_TRUE(isFailure(failed.errors[0].text)) << failed.errors[0].text.toStdString();
+        EXPECT_EQ(failed.errors[0].caption, openFailed.caption);
         EXPECT_TRUE(failed.savedPath.isEmpty());
         EXPECT_FALSE(failed.notice.has_value());
 
@@ -349,7 +358,7 @@ TEST_F(OperationsTest, ExcelWritesEveryOperationWithItsOwnPriceAsANumber) {
         ASSERT_EQ(log.boxes().size(), 1u);
         EXPECT_EQ(log.boxes()[0].kind, MessageKind::Error);
         EXPECT_EQ(log.boxes()[0].caption, openFailed.caption);
-        EXPECT_EQ(log.last(), openFailed.text);
+        EXPECT_TRUE(isFailure(log.last())) << log.last().toStdString();
         EXPECT_EQ(list->Button5->text(), "Excel");
     }
     QLocale::setDefault(QLocale::c());

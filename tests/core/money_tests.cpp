@@ -52,15 +52,15 @@ TEST(FixedParse, ReadsWhatAUserTypes) {
         {"1\u202F000\u202F000", 100000000},
         {"92233720368547758.07", Max},
         {"-92 233 720 368 547 758,08", Min},
-        // Extra decimals: ties go to the even kopeck, anything past a tie goes up.
+        // Extra decimals: a tie goes away from zero, anything below it down.
         {"2,675", 268},
-        {"2,665", 266},
-        {"2,6650000", 266},
+        {"2,665", 267},
+        {"2,6650000", 267},
         {"2,66500001", 267},
         {"2,6649999", 266},
         {"-2,675", -268},
-        {"-2,665", -266},
-        {"0,005", 0},
+        {"-2,665", -267},
+        {"0,005", 1},
         {"0,015", 2},
         {"9,995", 1000},
         {"0,00999", 1},
@@ -85,10 +85,10 @@ TEST(FixedParse, RejectsWhatIsNotOneNumber) {
         EXPECT_EQ(Money::parse(u(text)), std::nullopt) << text;
 }
 
-TEST(FixedParse, RoundsExtraDecimalsOfAPriceHalfToEven) {
+TEST(FixedParse, RoundsExtraDecimalsOfAPriceHalfAwayFromZero) {
     const ParseCase cases[] = {
-        {"0.16665", 1666},   {"0,16675", 1668}, {"0.166650001", 1667}, {"-0.16665", -1666},
-        {"-0.16675", -1668}, {"0.00005", 0},    {"0.00015", 2},        {"0.99995", 10000},
+        {"0.16665", 1667},   {"0,16675", 1668}, {"0.166649999", 1666}, {"-0.16665", -1667},
+        {"-0.16675", -1668}, {"0.00005", 1},    {"0.00015", 2},        {"0.99995", 10000},
         {"0.1667", 1667},    {"30", 300000},
     };
     for (const ParseCase& c : cases)
@@ -101,9 +101,10 @@ TEST(FixedParse, ReadsOnlyTheServersNumericText) {
         {"-0.5", -500000},
         {"3", 3000000},
         {"0.000000", 0},
-        {"0.0000005", 0},
+        {"0.0000005", 1},
         {"0.0000015", 2},
-        {"12.3456785", 12345678},
+        {"12.3456785", 12345679},
+        {"12.34567849", 12345678},
         {"12.34567851", 12345679},
         {"", std::nullopt},
         {"-", std::nullopt},
@@ -119,20 +120,36 @@ TEST(FixedParse, ReadsOnlyTheServersNumericText) {
         EXPECT_EQ(unitsOf(Quantity::fromDatabase(u(c.text))), c.units) << c.text;
 }
 
-TEST(FixedRounding, RescalesHalfToEven) {
+// One rule everywhere: half away from zero, as PostgreSQL's round() and the printed formats
+// "#0.00" and "#0" round, so that a timesheet, a report and a pay statement agree to the kopeck.
+TEST(FixedRounding, RoundsHalfAwayFromZero) {
     struct Case {
-        qint64 price;
-        qint64 money;
+        const char* value; // at six decimals, as the reports sum
+        int places;
+        const char* rounded;
     };
     const Case cases[] = {
-        {1250, 12}, {1350, 14},   {-1250, -12}, {-1350, -14}, {1251, 13},
-        {1249, 12}, {-1251, -13}, {49, 0},      {50, 0},      {150, 2},
+        {"18.125", 2, "18.13"}, // 290,00 / 16 hours
+        {"52.5", 0, "53"},      {"280.5", 0, "281"},      {"2.5", 0, "3"},
+        {"-0.125", 2, "-0.13"}, {"0.005", 2, "0.01"},     {"-0.005", 2, "-0.01"},
+        {"-2.5", 0, "-3"},      {"18.1249", 2, "18.12"},  {"0.0045", 2, "0.00"},
+        {"1.0005", 3, "1.001"}, {"-1.0005", 3, "-1.001"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Price::fromUnits(c.price).rounded<2>().units(), c.money) << c.price;
+    for (const Case& c : cases) {
+        const Fixed<6> value = Fixed<6>::fromDatabase(u(c.value)).value();
+        const QString rounded = c.places == 2   ? value.rounded<2>().toDatabase()
+                                : c.places == 3 ? value.rounded<3>().toDatabase()
+                                                : value.rounded<0>().toDatabase();
+        EXPECT_EQ(rounded, u(c.rounded)) << c.value;
+        // Typed with more decimals than kept, the same rule.
+        if (c.places == 2) {
+            EXPECT_EQ(Money::parse(u(c.value))->toDatabase(), u(c.rounded)) << c.value;
+        }
+    }
+    // The hourly rate of a worker: 290,00 for 16 hours.
+    EXPECT_EQ(divide<2>(Money::fromInt(290), Fixed<0>::fromInt(16)).toDatabase(), u("18.13"));
 
     EXPECT_EQ(Money::fromUnits(-150).rounded<4>().units(), -15000);
-    EXPECT_EQ(qty("2.5").rounded<0>().units(), 2);
     EXPECT_THROW(Money::fromUnits(Max).rounded<4>(), std::overflow_error);
 }
 
@@ -146,13 +163,14 @@ TEST(FixedRounding, MultipliesExactlyAndRoundsOnce) {
         {"0.1667", "3", 50},
         {"0.1667", "30", 500},
         {"0.2675", "10", 268},
-        {"0.2665", "10", 266},
-        {"-0.1325", "10", -132},
-        {"0.1325", "-10", -132},
+        {"0.2665", "10", 267},
+        {"-0.1325", "10", -133},
+        {"0.1325", "-10", -133},
         {"0.1335", "-10", -134},
-        // 0.025000400 goes up; rounding to four places first would give the tie 0.0250 and
-        // then 0.02.
-        {"0.0250", "1.000016", 3},
+        {"0.1324", "10", 132},
+        // 0.024999600 goes down; rounding to four places first would give the tie 0.0250 and
+        // then 0.03.
+        {"0.0250", "0.999984", 2},
         // The exact product, 10^19 units, is past qint64 before it is rounded.
         {"1000", "1000000", 100000000000},
     };
@@ -164,7 +182,7 @@ TEST(FixedRounding, MultipliesExactlyAndRoundsOnce) {
     EXPECT_THROW(multiply<2>(Money::fromUnits(Max / 2 + 1), qty("2")), std::overflow_error);
 }
 
-TEST(FixedRounding, DividesRoundingOnceHalfToEven) {
+TEST(FixedRounding, DividesRoundingOnceHalfAwayFromZero) {
     struct Case {
         const char* sum;
         const char* divisor;
@@ -174,15 +192,17 @@ TEST(FixedRounding, DividesRoundingOnceHalfToEven) {
         // Without the regional coefficient.
         {"100.00", "1.2", 8333},
         {"120.00", "1.2", 10000},
-        {"0.03", "1.2", 2},
+        {"0.03", "1.2", 3},
         {"0.09", "1.2", 8},
-        {"-0.03", "1.2", -2},
+        {"-0.03", "1.2", -3},
         {"-0.09", "1.2", -8},
+        {"0.02", "1.2", 2},
         // Per hour.
         {"100.00", "7.5", 1333},
-        {"1.00", "8", 12},
+        {"1.00", "8", 13},
         {"3.00", "8", 38},
-        {"1.00", "-8", -12},
+        {"1.00", "-8", -13},
+        {"0.99", "8", 12},
         {"0.00", "3", 0},
     };
     for (const Case& c : cases) {
@@ -191,7 +211,7 @@ TEST(FixedRounding, DividesRoundingOnceHalfToEven) {
     }
     EXPECT_EQ(divide<4>(Money::fromInt(1), qty("6")).units(), 1667);
     EXPECT_EQ(divide<0>(qty("7.5"), Money::fromInt(2)).units(), 4);
-    EXPECT_EQ(divide<0>(qty("2.5"), Money::fromInt(1)).units(), 2);
+    EXPECT_EQ(divide<0>(qty("2.5"), Money::fromInt(1)).units(), 3);
     EXPECT_THROW(divide<2>(Money::fromInt(1), Quantity()), std::domain_error);
     EXPECT_THROW(divide<6>(Money::fromUnits(Max), qty("0.000001")), std::overflow_error);
 }

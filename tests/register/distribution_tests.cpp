@@ -20,16 +20,16 @@ QString money(const char* amount) {
     return Money::parse(QString::fromLatin1(amount))->toString(QLocale());
 }
 
-// Ties and near-ties of the kopeck roundings: each rounds once, half to even.
-TEST(DistributionRules, RoundHalfToEvenOnTheExactFraction) {
+// Ties and near-ties of the kopeck roundings: each rounds once, half away from zero.
+TEST(DistributionRules, RoundHalfAwayFromZeroOnTheExactFraction) {
     struct Rate {
         const char* earnings;
         qint64 hours;
         const char* expected;
     };
     const Rate rates[] = {
-        {"100", 10, "10.00"}, {"0.25", 2, "0.12"}, {"0.75", 2, "0.38"}, {"1.05", 2, "0.52"},
-        {"1.07", 2, "0.54"},  {"1", 3, "0.33"},    {"2", 3, "0.67"},
+        {"100", 10, "10.00"}, {"0.25", 2, "0.13"}, {"0.75", 2, "0.38"}, {"1.05", 2, "0.53"},
+        {"1.07", 2, "0.54"},  {"1", 3, "0.33"},    {"2", 3, "0.67"},    {"0.23", 2, "0.12"},
     };
     for (const Rate& r : rates)
         EXPECT_EQ(
@@ -48,9 +48,10 @@ TEST(DistributionRules, RoundHalfToEvenOnTheExactFraction) {
     const Case cases[] = {
         {"160", "30", 12, 8, "6.40", "51.20"},
         {"160", "30", 7, 8, "3.73", "29.87"},  // 3.7333.. and 29.8666..: the total is not 8 x 3.73
-        {"0.25", "7", 7, 1, "0.02", "0.02"},   // 0.025 r. an hour -> 0.02
+        {"0.25", "7", 7, 1, "0.03", "0.03"},   // 0.025 r. an hour -> 0.03
         {"0.15", "12", 12, 1, "0.02", "0.02"}, // 0.015 -> 0.02
-        {"0.05", "12", 12, 3, "0.00", "0.02"}, // 0.005 -> 0.00, three hours 0.015 -> 0.02
+        {"0.05", "12", 12, 3, "0.01", "0.02"}, // 0.005 -> 0.01, three hours 0.015 -> 0.02
+        {"0.04", "12", 12, 1, "0.00", "0.00"}, // 0.004 -> 0.00
         {"160", "30", 12, 0, "6.40", "0.00"},
         {"160", "0", 12, 8, "0.00", "0.00"}, // no hours picked: nothing to share
     };

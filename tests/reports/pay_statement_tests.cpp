@@ -8,6 +8,7 @@
 #include "timesheets/month_timesheet.h"
 #include "timesheets/month_timesheet_screen.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace sdelka;
@@ -184,6 +185,22 @@ TEST_F(PayStatementTest, TheSpreadsheetHoldsThePrintedStatement) {
                   "Ср. сдельная:|400.00|333.33|8",
                   "Итого:|1130.00|941.67|31",
               }));
+}
+
+// A worker who is not in the list of workers has no statement: the screen says so and shows
+// nothing.
+TEST_F(PayStatementTest, AWorkerWhoIsNotThereIsRefused) {
+    MessageLog log;
+    PayStatement statement(*db_);
+    SpreadsheetWriter writer;
+    guarded([&] { showPayStatement(statement, writer, 9999, 3, 2026, nullptr); })();
+    ASSERT_EQ(log.boxes().size(), 1u);
+    EXPECT_EQ(log.boxes()[0].kind, MessageKind::Error);
+    EXPECT_EQ(log.last(), "Работника с номером 9999 нет в списке работников.");
+    EXPECT_FALSE(statement.query.isOpen());
+    EXPECT_TRUE(QDir(qEnvironmentVariable("SDELKA_EXPORT_DIR"))
+                    .entryList({"*.pdf"}, QDir::Files)
+                    .isEmpty());
 }
 
 TEST_F(PayStatementTest, ADoubleClickOnAWorkersLineOfTheTimesheetOpensHisStatement) {

@@ -1,11 +1,16 @@
 #include "positions/hours_ledger.h"
+#include "reports/pay_statement.h"
 #include "reports/report_builder.h"
 #include "reports/report_forms.h"
+#include "reports/report_output.h"
 #include "reports/report_statements.h"
+#include "reports/report_text.h"
 #include "support/db_fixture.h"
 #include "support/screen_helpers.h"
 #include "timesheets/household_store.h"
+#include "timesheets/month_timesheet.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -137,7 +142,7 @@ TEST_F(ReportTest, DetailedByWorkersGivesEachWorkerHisHoursAndMoneyByKind) {
         "| "
         "333.33 | Ср. сд. (нч.) | 0 | 0.00 | 0.00 | Сдел. | 12.00 | 45.00 | 37.50 | Итого: | 26.00 "
         "| "
-        "1085.00 | 904.17 | Цена ср. сд. за 1 ч.: | 3.75 | 3.12",
+        "1085.00 | 904.17 | Цена ср. сд. за 1 ч.: | 3.75 | 3.13",
         "section1: Петров П.П. | Часы | Брак | Количество | Сумма",
         "detail: Окно ОК-2 | Сборка | Готовая продукция | 0 | 1 | 10 | 22.50",
         "footer1: 1 | 10 | 22.50 | Часы | Сумма с р/к (р.) | Сумма без р/к (р.) | Хоз. раб. (дн.) "
@@ -242,22 +247,196 @@ TEST_F(ReportTest, EveryLayoutPrintsAnEmptyPeriodOnOnePage) {
     EXPECT_TRUE(shown(month).value(0).startsWith("page heading: Май 2026 г. | 1 | 2"));
 }
 
-// Sections break into pages without leaving a heading alone at a page's foot.
-TEST_F(ReportTest, ASectionHeadingNeverStandsAloneAtTheFootOfAPage) {
+// Sections break into pages without leaving a heading alone at the foot of a page, or a
+// footer alone at the top of the next: each stays with its section's first or last line.
+TEST_F(ReportTest, SectionHeadingsAndFootersStayWithTheirLinesAcrossPages) {
     exec("insert into accounts_dep.person(id, fio, s_staffpos_hl) select 1000 + g, 'Работник ' "
          "|| lpad(g::text, 3, '0'), '' from generate_series(1, 60) g;"
          "insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
          "time, vvod, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
-         "select 1000 + g, 100, 1000 + k, 1, 5, 0, '2026-03-10', 1, 0, 1, now(), 'no', 0, 0, 0, 0, "
-         "0, 0 from generate_series(1, 60) g, generate_series(0, 1) k");
-    TForm20 report(*db_);
-    const std::vector<Page> pages = pagesOf(report);
-    ASSERT_GT(pages.size(), 5u);
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-        const auto& bands = pages[p].bands;
-        ASSERT_GE(bands.size(), 2u);
-        EXPECT_NE(bands[bands.size() - 2].kind, BandKind::SectionHeading) << p;
+         "select 1000 + g, 100, 1000 + k % 2, 1, 5 + k, 0, '2026-03-10', 1, k, 1, now(), 'no', 0, "
+         "0, 0, 0, 0, 0 from generate_series(1, 60) g, generate_series(0, 1 + g % 3) k");
+    TForm20 detailed(*db_);
+    TForm16 byWorkers(*db_);
+    for (PeriodReport* report : std::initializer_list<PeriodReport*>{&detailed, &byWorkers}) {
+        const std::vector<Page> pages = pagesOf(*report);
+        const std::string name = report->layout().name.toStdString();
+        ASSERT_GT(pages.size(), 1u) << name;
+        int footers = 0;
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            const auto& bands = pages[p].bands;
+            ASSERT_GE(bands.size(), 2u);
+            EXPECT_NE(bands[bands.size() - 2].kind, BandKind::SectionHeading) << name << " " << p;
+            EXPECT_NE(bands.front().kind, BandKind::SectionFooter) << name << " page " << p + 1;
+            for (const BuiltBand& band : bands) {
+                footers += band.kind == BandKind::SectionFooter;
+                EXPECT_LE(band.rect.bottom(), printableSize(false).height() + 1e-9) << name;
+            }
+        }
+        // Nothing was dropped on the way: a footer per worker (and per group of his).
+        EXPECT_EQ(footers, name == "TForm16" ? 2 * 62 : 62) << name;
     }
+}
+
+// The same worker's hourly rate in the detailed report and in the piecework timesheet: 290,00
+// for 16 hours is 18,125, printed 18,13 by both (half away from zero, as the server rounds).
+TEST_F(ReportTest, TheReportsHourlyRateIsTheTimesheets) {
+    exec("insert into accounts_dep.person(id, fio, s_staffpos_hl) values (3, 'Сидоров С.С.', '');"
+         "insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
+         "time, vvod, ok) values (3, 100, 1000, 14.5, 10, 0, '2026-03-16', 1, 0, 8, now(), 'no'), "
+         "(3, 100, 1001, 14.5, 10, 0, '2026-03-17', 1, 0, 8, now(), 'no')");
+    HoursLedger(*dm_).rebuildMonth(3, 2026);
+    TForm20 report(*db_);
+    QString printedRate;
+    for (const Page& page : pagesOf(report))
+        for (const BuiltBand& band : page.bands) {
+            const QStringList texts = band.texts();
+            const qsizetype at = texts.indexOf("Цена ср. сд. за 1 ч.:");
+            if (band.kind == BandKind::SectionFooter && texts.contains("290.00") && at >= 0)
+                printedRate = texts.value(at + 1);
+        }
+    const auto timesheet = openTimesheet(*db_, TimesheetMode::Piecework, 3, 2026);
+    ASSERT_TRUE(timesheet->locate("id", 3));
+    EXPECT_EQ(timesheet->decimal<2>("average_price").toDatabase(), "18.13");
+    EXPECT_EQ(printedRate, "18.13");
+}
+
+// Product reports print their group headings on the grey band every section heading has.
+TEST_F(ReportTest, ProductGroupHeadingsAreGrey) {
+    TForm17 products(*db_);
+    TForm21 detailed(*db_);
+    for (PeriodReport* report : std::initializer_list<PeriodReport*>{&products, &detailed}) {
+        int headings = 0;
+        for (const Page& page : pagesOf(*report))
+            for (const BuiltBand& band : page.bands)
+                if (band.kind == BandKind::SectionHeading) {
+                    ++headings;
+                    EXPECT_EQ(band.background, QColor(224, 224, 224))
+                        << report->layout().name.toStdString();
+                }
+        EXPECT_EQ(headings, 2) << report->layout().name.toStdString();
+    }
+}
+
+namespace {
+
+// Texts as long as the catalogs keep them: a name, a mark and a group of 254 characters, an
+// operation type of 128; one mark without a blank, and two marks that differ only at the end.
+QString longText(const QString& word, int length) {
+    QString text;
+    while (text.size() < length)
+        text += word;
+    return text.left(length);
+}
+const QString LongName = longText("Константинопольский ", 254).trimmed();
+const QString LongGroup = longText("Металлоконструкции сварные ", 254).trimmed();
+const QString LongType = longText("Шлифование поверхностей ", 128).trimmed();
+const QString MarkOne = longText("Шкаф-купе трехстворчатый ", 250).trimmed() + " A1";
+const QString MarkTwo = longText("Шкаф-купе трехстворчатый ", 250).trimmed() + " A2";
+const QString UnbrokenMark = longText("Ш", 254);
+
+// Whether every text of the pages fits its cell at the size it is set in, and none is cut.
+void expectEveryTextWhole(const std::vector<Page>& pages, const std::string& layout) {
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        for (const BuiltBand& band : pages[p].bands)
+            for (const BuiltCell& cell : band.cells) {
+                EXPECT_FALSE(cell.text.contains(QChar(0x2026)))
+                    << layout << ": " << cell.text.toStdString();
+                for (const QString& line : cell.lines)
+                    EXPECT_LE(textWidthMm(line, cell.points, cell.bold),
+                              cell.rect.width() - 2 * CellPadding + 1e-6)
+                        << layout << " page " << p + 1 << ": " << line.toStdString();
+                EXPECT_LE(cell.rect.height(), band.rect.height() + 1e-6) << layout;
+            }
+}
+
+// The texts of all cells as laid into their lines, the blanks taken out: a text printed in
+// lines is found whole.
+QStringList squeezed(const std::vector<Page>& pages) {
+    QStringList out;
+    for (const Page& page : pages)
+        for (const BuiltBand& band : page.bands)
+            for (const BuiltCell& cell : band.cells)
+                out << cell.lines.join("").remove(' ');
+    return out;
+}
+QString squeezed(QString text) {
+    return text.remove(' ');
+}
+
+} // namespace
+
+// Every layout on the longest texts the catalogs allow: each text printed whole, smaller or in
+// lines, in the room of its column; two products that differ only at the end of their marks
+// print differently; and the PDF holds no cut text.
+TEST_F(ReportTest, EveryLayoutPrintsTheLongestTextsWhole) {
+    exec(QString("insert into accounts_dep.person(id, fio, s_staffpos_hl) values (5, '%1', '');"
+                 "insert into cmn_classifier.item(id, id_level, s_code, s_caption, b_excluded) "
+                 "values (52, 2, '52', '%2', 0);"
+                 "insert into cmn_gds_and_srv.gds_and_srv(id, s_caption, s_description, "
+                 "id_msm_bs, massa, id_class_item) values (110, '%3', '', 6, 1.5, 52), "
+                 "(111, '%4', '', 6, 1.5, 52), (112, '%5', '', 6, 1.5, 52);"
+                 "insert into accounts_dep.vid_oper(id, vid) values (20, '%6');"
+                 "insert into accounts_dep.oper(id, vid, naimen, i_id, cena_new) values "
+                 "(1100, 20, 0, 110, 3), (1101, 20, 0, 111, 3), (1102, 20, 1, 112, 3);"
+                 "insert into accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, "
+                 "smena, color, time, vvod, ok) values "
+                 "(5, 110, 1100, 123.4567, 1234.5, 3, '2026-03-20', 1, 1234, 8, now(), 'no'), "
+                 "(5, 111, 1101, 123.4567, 99999, 0, '2026-03-21', 4, 0, 12, now(), 'no'), "
+                 "(5, 112, 1102, 1.5, 10, 0, '2026-03-22', 3, 1, 8, now(), 'ok')")
+             .arg(LongName, LongGroup, MarkOne, MarkTwo, UnbrokenMark, LongType));
+    HoursLedger(*dm_).rebuildMonth(3, 2026);
+    HouseholdStore(*dm_).insert(
+        {{5, 7777, 1, 52}, QDate(2026, 3, 23), 8, *Money::parse(u"120"), true});
+    const QString title = periodTitle("Детальный отчет по продукции", {March.date(), April.date()});
+
+    TForm16 byWorkers(*db_);
+    TForm17 byProducts(*db_);
+    TForm20 workersDetail(*db_);
+    TForm21 productsDetail(*db_);
+    TForm15 sheet(*db_);
+    PayStatement pay(*db_);
+    struct Printed {
+        ReportForm* form;
+        QStringList whole; // texts that must be found whole in one cell
+    };
+    const Printed layouts[] = {
+        {&byWorkers, {LongName, LongGroup, LongType}},
+        {&byProducts, {LongGroup, LongType, "Количество"}},
+        {&workersDetail,
+         {LongName, MarkOne, MarkTwo, UnbrokenMark, "Готовая продукция", "Количество"}},
+        {&productsDetail, {title, LongGroup, MarkOne, MarkTwo, UnbrokenMark, "Готовая продукция"}},
+        {&sheet, {LongName}},
+        {&pay, {MarkOne, MarkTwo, UnbrokenMark, LongGroup, "Готовая продукция"}},
+    };
+    for (const Printed& printed : layouts) {
+        const std::string name = printed.form->layout().name.toStdString();
+        if (auto* report = dynamic_cast<PeriodReport*>(printed.form)) {
+            report->setPeriod(March, April);
+            report->query.open();
+            report->title = title;
+        } else if (auto* statement = dynamic_cast<PayStatement*>(printed.form)) {
+            statement->load(5, 3, 2026);
+        } else {
+            sheet.load(3, 2026);
+        }
+        const std::vector<Page> pages = printed.form->build();
+        expectEveryTextWhole(pages, name);
+        const QStringList texts = squeezed(pages);
+        for (const QString& whole : printed.whole)
+            EXPECT_TRUE(texts.contains(squeezed(whole))) << name << ": " << whole.toStdString();
+    }
+
+    // On paper: the detailed report by products keeps its title's end and cuts nothing.
+    const QString pdf = QDir::temp().filePath("sdelka-long-texts.pdf");
+    ASSERT_TRUE(writePdf(productsDetail.build(), false, pdf).isEmpty());
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    QFile::remove(pdf);
+    EXPECT_TRUE(printed.contains("по 01.04.2026")) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QChar(0x2026))) << printed.toStdString();
 }
 
 TEST_F(ReportTest, APdfOfTheReportHoldsItsPagesTitleAndTotal) {

@@ -355,12 +355,18 @@ TEST_F(SpreadsheetWriterTest, SavedFileIsToldWhereItIsOrTheLossReported) {
     EXPECT_EQ(writer.SetVisible(true), 1);
     EXPECT_EQ(writer.savedNotice(), notice);
 
-    // The folder gone before the next saving: the opening error, and no file to tell of.
+    // The folder gone before the next saving: the cause in one line, and no file to tell of.
     ASSERT_EQ(writer.OpenWorkbook(QString()), 1);
     writer.WriteCell(1, 1, 1, "2");
     ASSERT_TRUE(QDir(exportDir).removeRecursively());
     EXPECT_EQ(writer.SetVisible(true), 1);
-    EXPECT_EQ(writer.takeErrors(), Messages{OpenFailed});
+    const Messages lost = writer.takeErrors();
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_TRUE(
+        lost[0].text.startsWith("Не удалось записать файл " + QDir::toNativeSeparators(exportDir)))
+        << lost[0].text.toStdString();
+    EXPECT_TRUE(lost[0].text.endsWith(": нет такой папки")) << lost[0].text.toStdString();
+    EXPECT_EQ(lost[0].caption, "Ошибка");
     EXPECT_TRUE(writer.savedPath().isEmpty());
     EXPECT_FALSE(writer.savedNotice().has_value());
     EXPECT_FALSE(writer.savedOpened());

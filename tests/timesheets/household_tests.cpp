@@ -127,6 +127,10 @@ TEST_F(HouseholdTest, AveragePiecePricesComeFromTheMonthsPositions) {
 // The day list and the entry dialog as the payroll office works them.
 class HouseholdScreensTest : public HouseholdTest {
 protected:
+    // Money as the dialog shows it.
+    static QString money(const char* amount) {
+        return Money::parse(QString::fromLatin1(amount))->toString(QLocale());
+    }
     void SetUp() override {
         HouseholdTest::SetUp();
         dialog = std::make_unique<TForm24>(*dm_);
@@ -170,9 +174,8 @@ TEST_F(HouseholdScreensTest, EntriesAreAddedChangedAndDeletedWithTheirPricesAndM
     exec("update accounts_dep.norm set price = null where o_id = 7778");
     const QDate saturday(2026, 12, 5);
     onList(saturday, [&] {
-        // Opening on a Saturday leaves "Выходной" as it was; the user ticks it.
-        EXPECT_FALSE(list->CBox1->isChecked());
-        list->CBox1->setChecked(true);
+        // Opening on a Saturday ticks "Выходной".
+        EXPECT_TRUE(list->CBox1->isChecked());
         EXPECT_TRUE(list->CBox1->font().bold());
 
         inDialog(list->Button5, [&] {
@@ -185,8 +188,9 @@ TEST_F(HouseholdScreensTest, EntriesAreAddedChangedAndDeletedWithTheirPricesAndM
             dialog->Button1->click(); // hours 0
             dialog->Edit6->setText("5");
             dialog->CBox1->setChecked(true);
-            EXPECT_EQ(dialog->DBEdit2->text(),
-                      QLocale().toString(500) + QLocale().decimalPoint() + "00");
+            // The price and the sum that will be saved: 100 on a day off at night.
+            EXPECT_EQ(dialog->DBEdit1->text(), money("240"));
+            EXPECT_EQ(dialog->DBEdit2->text(), money("1200"));
             dialog->cb_type_work->setCurrentIndex(dialog->cb_type_work->findData(Average));
             dialog->Button1->click(); // a kind without a price
             dialog->cb_type_work->setCurrentIndex(dialog->cb_type_work->findData(Household));
@@ -205,7 +209,8 @@ TEST_F(HouseholdScreensTest, EntriesAreAddedChangedAndDeletedWithTheirPricesAndM
         ASSERT_EQ(list->fatigue.recordCount(), 1);
         EXPECT_EQ(list->fatigue.field("fio").toString(), "Иванов И.И.");
 
-        // A change keeps the night kind and the day; the price follows the kind's price again.
+        // A change keeps the night kind, the day and its day off, whatever the list's box says;
+        // the price follows the kind's price again.
         list->CBox1->setChecked(false);
         exec("update accounts_dep.norm set price = 107 where o_id = 7777");
         dialog->pickWorker = [] { return CatalogChoice{2, QStringLiteral("Петров П.П.")}; };
@@ -216,9 +221,11 @@ TEST_F(HouseholdScreensTest, EntriesAreAddedChangedAndDeletedWithTheirPricesAndM
             EXPECT_FALSE(dialog->CBox1->isEnabled());
             dialog->Button3->click();
             dialog->Edit6->setText("6");
+            EXPECT_EQ(dialog->DBEdit1->text(), money("256.8"));
+            EXPECT_EQ(dialog->DBEdit2->text(), money("1540.8"));
             dialog->Button1->click();
         });
-        EXPECT_EQ(entries(), QStringList{"2/7777/50/2026-12-05/6/128.40/0/1"});
+        EXPECT_EQ(entries(), QStringList{"2/7777/50/2026-12-05/6/256.80/1/1"});
         EXPECT_EQ(householdRows(), QStringList{"2/7777/1/50/12.2026: 5=6"});
 
         // No deletes the question away; Yes deletes the entry and empties its day.
@@ -234,9 +241,9 @@ TEST_F(HouseholdScreensTest, EntriesAreAddedChangedAndDeletedWithTheirPricesAndM
     });
 }
 
-// "Выходной" follows the weekday when the user picks another date, and keeps its state when
-// the list is opened on a day.
-TEST_F(HouseholdScreensTest, TheDayOffBoxFollowsADateTheUserChooses) {
+// "Выходной" follows the weekday of the list's date: when the list is opened on a day and when
+// the user picks another date.
+TEST_F(HouseholdScreensTest, TheDayOffBoxFollowsTheListsDate) {
     onList(QDate(2026, 12, 7), [&] {
         EXPECT_FALSE(list->CBox1->isChecked());
         for (const auto& [day, dayOff] : {std::pair{QDate(2026, 12, 6), true},
@@ -248,7 +255,43 @@ TEST_F(HouseholdScreensTest, TheDayOffBoxFollowsADateTheUserChooses) {
         }
     });
     EXPECT_TRUE(list->CBox1->isChecked());
-    onList(QDate(2026, 12, 7), [&] { EXPECT_TRUE(list->CBox1->isChecked()); });
+    onList(QDate(2026, 12, 7), [&] { EXPECT_FALSE(list->CBox1->isChecked()); });
+    onList(QDate(2026, 12, 13), [&] { EXPECT_TRUE(list->CBox1->isChecked()); });
+}
+
+// A clerk enters household works on a Sunday and on the Friday before, and changes the Sunday
+// entry without touching it: the Sunday's price is doubled, the Friday's is not, the dialog
+// shows what is saved, and the unchanged entry keeps its price, sum and day-off mark.
+TEST_F(HouseholdScreensTest, ASundayAndAFridayEntryArePricedByTheirOwnDay) {
+    exec("update accounts_dep.norm set price = 120 where o_id = 7777");
+    const auto addEight = [&](const QString& price, const QString& sum) {
+        inDialog(list->Button5, [&, price, sum] {
+            dialog->Button3->click();
+            dialog->Button4->click();
+            dialog->Edit6->setText("8");
+            EXPECT_EQ(dialog->DBEdit1->text(), price);
+            EXPECT_EQ(dialog->DBEdit2->text(), sum);
+            dialog->Button1->click();
+        });
+    };
+    onList(QDate(2026, 12, 13), [&] { addEight(money("240"), money("1920")); });
+    onList(QDate(2026, 12, 11), [&] { addEight(money("120"), money("960")); });
+    const QStringList entered = {"1/7777/50/2026-12-13/8/240.00/1/0",
+                                 "1/7777/50/2026-12-11/8/120.00/0/0"};
+    EXPECT_EQ(entries(), entered);
+    // "Изменить" and "Записать" on the Sunday's entry, from a list whose box the user unticked.
+    onList(QDate(2026, 12, 13), [&] {
+        list->CBox1->setChecked(false);
+        inDialog(list->Button6, [&] {
+            EXPECT_EQ(dialog->DBEdit1->text(), money("240"));
+            EXPECT_EQ(dialog->DBEdit2->text(), money("1920"));
+            dialog->Button1->click();
+        });
+        EXPECT_EQ(list->fatigue.field("summ").toString(), "1920.00");
+        EXPECT_EQ(list->fatigue.field("s_holiday").toString(), "+");
+    });
+    EXPECT_EQ(entries(), entered);
+    EXPECT_TRUE(log.empty());
 }
 
 } // namespace

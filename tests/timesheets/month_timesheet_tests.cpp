@@ -182,6 +182,14 @@ TEST_F(MonthTimesheetTest, TheScreenShowsTheChosenMonthWithItsDayColumnsAndTotal
     EXPECT_EQ(screen.all_price->text(), Money::fromInt(1085).toString(QLocale()));
 
     DataSetModel* model = screen.DBGrid->dataModel();
+    // The month's money at the right of its column; the hours and the hourly rate centred.
+    for (const auto& [column, alignment] : {std::pair{33, Qt::AlignRight | Qt::AlignVCenter},
+                                            {34, Qt::AlignCenter},
+                                            {35, Qt::AlignCenter}})
+        EXPECT_EQ(model->data(model->index(0, column), Qt::TextAlignmentRole)
+                      .value<Qt::Alignment>(),
+                  alignment)
+            << column;
     const auto dayColumn = [](int day) { return day + 1; };
     const auto titleColour = [model](int column) {
         return model->headerData(column, Qt::Horizontal, Qt::ForegroundRole).value<QColor>();

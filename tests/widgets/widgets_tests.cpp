@@ -21,7 +21,8 @@ TEST(ShownText, MoneyPricesAndDatesInTheUsersFormat) {
     const QString nbsp(QChar(0x00A0));
     const Case cases[] = {
         {QString("1234.5"), Shown::Money, "1 234,50", "1234.50"},
-        {QString("-0.005"), Shown::Money, "0,00", "0.00"}, // half to even
+        {QString("-0.005"), Shown::Money, "-0,01", "-0.01"}, // half away from zero
+        {QString("18.125"), Shown::Money, "18,13", "18.13"},
         {QString("22.015"), Shown::Money, "22,02", "22.02"},
         {QString("0"), Shown::Money, "0,00", "0.00"},
         {QString("2.5"), Shown::Price, "2,50", "2.50"},
