@@ -3,6 +3,7 @@
 #include "register/register_screen.h"
 #include "support/db_fixture.h"
 #include "support/screen_helpers.h"
+#include "widgets/restriction.h"
 
 #include <QTest>
 
@@ -86,21 +87,26 @@ TEST_F(LoginTest, CodesAreTrimmedAndMatchedWithLetterCase) {
     EXPECT_EQ(reg->LoginCode, "8046");
 }
 
-// Every named control of the register and of the other screens that cannot be used, as
-// "screen.control".
-QStringList disabledControls(TForm1& reg, ProgramScreens& screens) {
+// Every control of the register and of the other screens that the role forbids, as
+// "screen.control", each checked to be out of use: a widget disabled, a menu's own action off.
+QStringList restrictedControls(TForm1& reg, ProgramScreens& screens) {
     QStringList out;
     QList<QWidget*> all = screens.all();
     all.prepend(&reg);
     for (QWidget* screen : all) {
-        for (QWidget* w : screen->findChildren<QWidget*>()) {
-            if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_") &&
-                !w->isEnabledTo(screen) && w->window() == screen)
-                out << screen->objectName() + "." + w->objectName();
-        }
-        for (QAction* a : screen->findChildren<QAction*>()) {
-            if (!a->objectName().isEmpty() && !a->isEnabled())
-                out << screen->objectName() + "." + a->objectName();
+        for (QObject* control : screen->findChildren<QObject*>()) {
+            if (!control->property(RestrictedMark).toBool())
+                continue;
+            const QString name = screen->objectName() + "." + control->objectName();
+            out << name;
+            bool enabled = false;
+            if (auto* menu = qobject_cast<QMenu*>(control))
+                enabled = menu->menuAction()->isEnabled();
+            else if (auto* widget = qobject_cast<QWidget*>(control))
+                enabled = widget->isEnabled();
+            else if (auto* action = qobject_cast<QAction*>(control))
+                enabled = action->isEnabled();
+            EXPECT_FALSE(enabled) << name.toStdString();
         }
     }
     out.removeDuplicates();
@@ -109,21 +115,19 @@ QStringList disabledControls(TForm1& reg, ProgramScreens& screens) {
 }
 
 TEST_F(LoginTest, EachRoleDisablesItsControlsOnEveryScreen) {
-    // A menu counts by its own action ("N2_action").
-    const QString foreman =
-        "TForm1.Button2 TForm1.Button3 TForm1.N11_action TForm1.N2_action "
-        "TForm1.PayStatementItem TForm18.Button1 TForm18.Button2 TForm18.Button4 TForm18.Button6";
+    const QString foreman = "TForm1.Button2 TForm1.Button3 TForm1.N11 TForm1.N2 "
+                            "TForm1.PayStatementItem TForm18.Button1 TForm18.Button2 "
+                            "TForm18.Button4 TForm18.Button6";
     const std::pair<const char*, QString> cases[] = {
         {"8046", ""},
         {"vilbur", "TForm1.Button1 TForm1.Button2 TForm1.Button3 TForm1.Button8 TForm1.CBox1 "
-                   "TForm1.DBGrid2 TForm1.DateT TForm1.N11_action TForm1.N2_action "
-                   "TForm1.PayStatementItem TForm1.RadioButton1 TForm1.RadioButton2 "
-                   "TForm1.RadioButton3 TForm1.RadioButton4"},
+                   "TForm1.DBGrid2 TForm1.DateT TForm1.N11 TForm1.N2 TForm1.PayStatementItem "
+                   "TForm1.RadioButton1 TForm1.RadioButton2 TForm1.RadioButton3 "
+                   "TForm1.RadioButton4"},
         {"pondike", foreman},
-        {"grufo", foreman + " TForm1.Button1 TForm18.RadioAll TForm18.RadioBlanks "
-                            "TForm18.RadioFinished TForm18.RadioGroup1"},
+        {"grufo", foreman + " TForm1.Button1 TForm18.RadioGroup1"},
     };
-    for (const auto& [code, disabled] : cases) {
+    for (const auto& [code, restricted] : cases) {
         // Restrictions are never lifted, so each role gets a fresh program.
         login.reset();
         reg = std::make_unique<TForm1>(*dm_);
@@ -132,18 +136,17 @@ TEST_F(LoginTest, EachRoleDisablesItsControlsOnEveryScreen) {
         login->showRegister = [] {};
         login->endProgram = [] {};
         login->applyRole = [&screens](Role role) { screens.applyRole(role); };
-        // Controls whose screens are still to come are disabled already; count the role's.
-        const QStringList before = disabledControls(*reg, screens);
+        EXPECT_EQ(restrictedControls(*reg, screens), QStringList{}) << code << " before login";
         typeAndEnter(QString::fromUtf8(code));
-        QStringList added;
-        for (const QString& name : disabledControls(*reg, screens))
-            if (!before.contains(name))
-                added << name;
-        QStringList expected = disabled.split(' ', Qt::SkipEmptyParts);
-        for (const QString& name : before)
-            expected.removeAll(name);
+        QStringList expected = restricted.split(' ', Qt::SkipEmptyParts);
         expected.sort();
-        EXPECT_EQ(added, expected) << code;
+        EXPECT_EQ(restrictedControls(*reg, screens), expected) << code;
+        // The kind boxes of the summary reports go with their group.
+        for (const char* kind : {"RadioAll", "RadioBlanks", "RadioFinished"})
+            EXPECT_EQ(control<QWidget>(&screens.summaryReports, kind)
+                          ->isEnabledTo(&screens.summaryReports),
+                      QString(code) != "grufo")
+                << code << " " << kind;
         EXPECT_EQ(screens.summaryReports.kind(),
                   QString(code) == "grufo" ? OutputKind::Finished : OutputKind::All)
             << code;

@@ -2,6 +2,7 @@
 #include "support/db_fixture.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <thread>
 
@@ -135,10 +136,11 @@ TEST_F(HoursLedgerTest, RebuildEqualsSavingEveryPositionOnceInAnyOrder) {
     ledger->rebuildMonth(4, 2026, [&](int day, int days) { progress.emplace_back(day, days); });
     EXPECT_EQ(ledgerRows(), bySaves);
     // And both agree with the positions themselves: every April day of every worker and shift
-    // holds the hours of that day's positions.
+    // holds the hours of that day's positions, no April row has a twin or no day. (A day is
+    // written "day.4.2026", a row "worker/shift/4.2026".)
     QStringList aprilFaults;
     for (const QString& fault : ledgerFaults())
-        if (fault.contains(".4.2026"))
+        if (fault.contains(QRegularExpression("[./]4\\.2026")))
             aprilFaults << fault;
     EXPECT_EQ(aprilFaults, QStringList{});
     ASSERT_EQ(progress.size(), 30u);

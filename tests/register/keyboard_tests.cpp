@@ -135,14 +135,14 @@ TEST_F(KeyboardTest, TheRegistersKeysAndWhatTheCurrentRowAllows) {
     EXPECT_TRUE(log.boxes().back().defaultNo);
     EXPECT_EQ(scalar("select count(*) from accounts_dep.smena").toInt(), 2);
 
-    // The helper's share: nothing to change or copy, and the keys do nothing.
+    // The helper's share: nothing to change or copy, and the keys open nothing.
     ASSERT_TRUE(dm_->Smena1.locate("id", 2));
     EXPECT_FALSE(reg->Button2->isEnabled());
     EXPECT_FALSE(reg->Copy->isEnabled());
-    reg->DBGrid2->setFocus();
-    press(Qt::Key_F2);
-    press(Qt::Key_Insert, Qt::ControlModifier);
-    EXPECT_FALSE(screens->positionEditor.isVisible());
+    EXPECT_EQ(openedBy(Qt::Key_F2), TForm11::Mode::None);
+    EXPECT_EQ(openedBy(Qt::Key_Insert, Qt::ControlModifier), TForm11::Mode::None);
+    // The waits for an editor that never opened are over.
+    EXPECT_EQ(abandonPendingModals(), 2);
     ASSERT_TRUE(dm_->Smena1.locate("id", 1));
     EXPECT_TRUE(reg->Button2->isEnabled());
 
@@ -155,13 +155,24 @@ TEST_F(KeyboardTest, TheRegistersKeysAndWhatTheCurrentRowAllows) {
     }
 }
 
-// The analyst's grid takes no double click: his code leaves every mark as it is.
+// The analyst's grid takes no double click: his code leaves every mark as it is, where the
+// same gesture under full access accepts the position.
 TEST_F(KeyboardTest, TheAnalystsGridDoesNotAcceptPositions) {
     addPosition(1, 1, 1, today, "no", 8);
-    logIn(QStringLiteral("vilbur"));
-    const QRect cell = reg->DBGrid2->visualRect(reg->DBGrid2->model()->index(0, 0));
-    QTest::mouseDClick(reg->DBGrid2->viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_EQ(scalar("select ok from accounts_dep.smena where id = 1").toString(), "no");
+    // Full access first: a login never lifts the restrictions of the one before.
+    const std::pair<QString, QString> cases[] = {{QStringLiteral("8046"), QStringLiteral("ok")},
+                                                 {QStringLiteral("vilbur"), QStringLiteral("no")}};
+    for (const auto& [code, mark] : cases) {
+        exec("update accounts_dep.smena set ok = 'no' where id = 1");
+        reg->hide();
+        logIn(code);
+        const QRect cell = reg->DBGrid2->visualRect(reg->DBGrid2->model()->index(0, 0));
+        ASSERT_TRUE(cell.isValid()) << code.toStdString();
+        QTest::mouseClick(reg->DBGrid2->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(reg->DBGrid2->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(scalar("select ok from accounts_dep.smena where id = 1").toString(), mark)
+            << code.toStdString();
+    }
 }
 
 // The editor shows the shift and the day off the position is saved into, as the register
