@@ -131,10 +131,10 @@ BenchDatabase& monthTable() {
 // The rebuild as single statements: a count and a write per worker, shift and day, each
 // statement assembled with its values in the text.
 void rebuildStatementByStatement(TDataModule6& dm, int month, int year) {
-    dm.execute(dm.DelSmena, QStringLiteral("delete from accounts_dep.h_tabel where smena>0 and "
-                                           "month=%1 and year=%2")
-                                .arg(month)
-                                .arg(year));
+    dm.execute(QStringLiteral("delete from accounts_dep.h_tabel where smena>0 and "
+                              "month=%1 and year=%2")
+                   .arg(month)
+                   .arg(year));
     DataSet dt(dm.ADO_DB, QStringLiteral("dt"),
                QStringLiteral(" select smena, w_id, sum(time) as tim from accounts_dep.smena "
                               "where data=:data group by smena,w_id;"));
@@ -158,14 +158,12 @@ void rebuildStatementByStatement(TDataModule6& dm, int month, int year) {
                     key,
                 QStringLiteral("cnt"));
             if (cnt != 0)
-                dm.execute(dm.H_Tabel_ins,
-                           QStringLiteral("update accounts_dep.h_tabel set d%1='%2' where ")
-                                   .arg(day)
-                                   .arg(hours) +
-                               key);
+                dm.execute(QStringLiteral("update accounts_dep.h_tabel set d%1='%2' where ")
+                               .arg(day)
+                               .arg(hours) +
+                           key);
             else
-                dm.execute(dm.H_Tabel_ins,
-                           QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, "
+                dm.execute(QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, "
                                           "year, d%1) values(%2, %3, %4, %5, %6)")
                                .arg(day)
                                .arg(shift)

@@ -95,19 +95,19 @@ void saveAsSingleStatements(TDataModule6& dm, const PositionValues& p) {
                                      .arg(date),
                                  QStringLiteral("tim"));
     if (rows != 0)
-        dm.execute(dm.H_Tabel_ins, QStringLiteral("update accounts_dep.h_tabel set d%1=%2 where ")
-                                           .arg(p.day.day())
-                                           .arg(hours) +
-                                       key);
+        dm.execute(QStringLiteral("update accounts_dep.h_tabel set d%1=%2 where ")
+                       .arg(p.day.day())
+                       .arg(hours) +
+                   key);
     else
-        dm.execute(dm.H_Tabel_ins, QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, "
-                                                  "month, year, d%1) values(%2, %3, %4, %5, %6)")
-                                       .arg(p.day.day())
-                                       .arg(p.shift)
-                                       .arg(p.workerId)
-                                       .arg(p.day.month())
-                                       .arg(p.day.year())
-                                       .arg(hours));
+        dm.execute(QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, "
+                                  "month, year, d%1) values(%2, %3, %4, %5, %6)")
+                       .arg(p.day.day())
+                       .arg(p.shift)
+                       .arg(p.workerId)
+                       .arg(p.day.month())
+                       .arg(p.day.year())
+                       .arg(hours));
 }
 
 void saveAsProgram(TDataModule6& dm, const PositionValues& p) {

@@ -308,10 +308,10 @@ AddComparison openGeneral{{"general timesheet, 300 workers, 2,000,000 positions:
 // then per group a count of its ledger row and an update of the day or an insert of the row,
 // each statement assembled with its values in the text.
 void householdStatementByStatement(TDataModule6& dm, int month, int year) {
-    dm.execute(dm.DelSmena, QStringLiteral("delete from accounts_dep.h_tabel where smena=0 and "
-                                           "month=%1 and year=%2")
-                                .arg(month)
-                                .arg(year));
+    dm.execute(QStringLiteral("delete from accounts_dep.h_tabel where smena=0 and "
+                              "month=%1 and year=%2")
+                   .arg(month)
+                   .arg(year));
     DataSet dt(dm.ADO_DB, QStringLiteral("dt"),
                QStringLiteral("select f.id_p, f.id_o, f.i_night, sum(f.cnt) as tim, f.id_nom from "
                               "accounts_dep.fatigue f where f.d_date = :data group by f.id_p, "
@@ -340,14 +340,12 @@ void householdStatementByStatement(TDataModule6& dm, int month, int year) {
                     key,
                 QStringLiteral("cnt"));
             if (cnt != 0)
-                dm.execute(dm.H_Tabel_ins,
-                           QStringLiteral("update accounts_dep.h_tabel set d%1='%2' where ")
-                                   .arg(day)
-                                   .arg(hours) +
-                               key);
+                dm.execute(QStringLiteral("update accounts_dep.h_tabel set d%1='%2' where ")
+                               .arg(day)
+                               .arg(hours) +
+                           key);
             else
-                dm.execute(dm.H_Tabel_ins,
-                           QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, "
+                dm.execute(QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, "
                                           "i_night, month, year, id_nom, d%1) values(%2, %3, %4, "
                                           "%5, %6, %7, %8)")
                                .arg(day)

@@ -65,7 +65,7 @@ void TForm29::save() {
     }
     if (!nameFits(name, QStringLiteral("Наименование")))
         return;
-    dm_.execute(dm_.SQL_exec, Tag == Mode::Add ? sql::InsertGroup : sql::UpdateGroup,
+    dm_.execute(Tag == Mode::Add ? sql::InsertGroup : sql::UpdateGroup,
                 {{QStringLiteral("name"), name},
                  {QStringLiteral("excluded"), CheckBox1->isChecked() ? 1 : 0},
                  {QStringLiteral("id"), GroupId}});
@@ -164,7 +164,7 @@ void TForm26::remove() {
         return;
     }
     if (askYesNo(QStringLiteral("Удалить позицию из списка?"), caption))
-        dm_.execute(dm_.DelSmena, sql::DeleteGroup, {{QStringLiteral("id"), id}});
+        dm_.execute(sql::DeleteGroup, {{QStringLiteral("id"), id}});
     const int row = item.recNo();
     item.reopen();
     if (!item.isEmpty())

@@ -37,5 +37,6 @@ inline const QString DeleteNorm = QStringLiteral("delete from accounts_dep.norm 
 // Positions of an operation: an operation with positions stays, so that they keep showing.
 inline const QString OperationUsed =
     QStringLiteral("select count(*) as cnt from accounts_dep.smena where o_id=:id");
+inline const QString DeleteOperation = QStringLiteral("delete from accounts_dep.oper where id=:id");
 
 } // namespace sdelka::sql

@@ -196,13 +196,11 @@ void TForm22::save() {
                 QDialog::reject();
                 return;
             }
-            dm_.Oper_ins.setSql(sql::InsertOperation);
-            for (auto it = params.begin(); it != params.end(); ++it)
-                dm_.Oper_ins.setParam(it.key(), it.value());
-            operationId_ = dm_.Oper_ins.executeReturning(QStringLiteral("id")).toInt();
+            operationId_ =
+                dm_.executeReturning(sql::InsertOperation, QStringLiteral("id"), params).toInt();
         }
         for (const Pending& p : pending) {
-            dm_.execute(dm_.SQL_exec, p.id > 0 ? sql::UpdateNorm : sql::InsertNorm,
+            dm_.execute(p.id > 0 ? sql::UpdateNorm : sql::InsertNorm,
                         {{QStringLiteral("id"), p.id},
                          {QStringLiteral("o_id"), operationId_},
                          {QStringLiteral("norma"), p.norm.norma},
@@ -227,7 +225,7 @@ void TForm22::removeCurrent() {
     if (id > 0 && savedRows() <= 1)
         return;
     if (id > 0)
-        dm_.execute(dm_.SQL_exec, sql::DeleteNorm, {{QStringLiteral("id"), id}});
+        dm_.execute(sql::DeleteNorm, {{QStringLiteral("id"), id}});
     const bool wasLoading = loading_;
     loading_ = true;
     DBGrid1->removeRow(row);
@@ -352,7 +350,7 @@ void TForm10::save() {
     } else {
         if (dm_.CheckExists(sql::OtherOperationExists, params, OperationTaken))
             return;
-        dm_.execute(dm_.Oper_ed, sql::UpdateOperation, params);
+        dm_.execute(sql::UpdateOperation, params);
     }
     if (dm_.Oper.isOpen())
         dm_.Oper.reopen();
@@ -472,8 +470,8 @@ void TForm4::remove() {
         return;
     if (!askYesNo(QStringLiteral("Удалить операцию?"), QStringLiteral("Удаление")))
         return;
-    dm_.Oper_del.setParam(QStringLiteral("id"), operations_.field(QStringLiteral("id")));
-    dm_.Oper_del.execute();
+    dm_.execute(sql::DeleteOperation,
+                {{QStringLiteral("id"), operations_.field(QStringLiteral("id"))}});
     operations_.reopen();
 }
 

@@ -131,7 +131,7 @@ void TForm7::save() {
             {{QStringLiteral("marka"), name.toUpper()}, {QStringLiteral("id"), ProductId}}, taken))
         return;
     // A number shown in the user's locale may carry a comma; the statement takes a point.
-    dm_.execute(dm_.SQL_exec, adding ? sql::InsertProduct : sql::UpdateProduct,
+    dm_.execute(adding ? sql::InsertProduct : sql::UpdateProduct,
                 {{QStringLiteral("name"), name},
                  {QStringLiteral("massa"), numberForStatement(massa)},
                  {QStringLiteral("group"), group},
@@ -220,16 +220,16 @@ void TForm3::remove() {
     // The prices go at once and stay gone whatever is answered next.
     if (prices > 0 &&
         askYesNo(QStringLiteral("По изделию есть расценки они будут удалены!!!"), caption))
-        dm_.execute(dm_.DelSmena, sql::DeleteProductPrices, product);
+        dm_.execute(sql::DeleteProductPrices, product);
     if (positions > 0) {
         if (askYesNo(QStringLiteral("По изделию есть операции в текущем, предыдущем месяцах и "
                                     "ранее, они будут удалены. Удалить изделие? "),
                      caption)) {
             PositionStore(dm_).removeProductPositions(
-                id, [&] { dm_.execute(dm_.DelSmena, sql::DeleteProduct, product); });
+                id, [&] { dm_.execute(sql::DeleteProduct, product); });
         }
     } else if (askYesNo(QStringLiteral("Удалить изделие? "), caption)) {
-        dm_.execute(dm_.DelSmena, sql::DeleteProduct, product);
+        dm_.execute(sql::DeleteProduct, product);
     }
     products_.reopen();
     products_.first();

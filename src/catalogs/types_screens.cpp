@@ -63,7 +63,7 @@ void TForm9::save() {
     if (dm_.CheckExists(adding ? sql::TypeExists : sql::OtherTypeExists, params,
                         QStringLiteral("Такая операция уже заведена!")))
         return;
-    dm_.execute(dm_.SQL_exec, adding ? sql::InsertType : sql::UpdateType,
+    dm_.execute(adding ? sql::InsertType : sql::UpdateType,
                 {{QStringLiteral("vid"), name}, {QStringLiteral("id"), TypeId}});
     dm_.Vid_oper.reopen();
     accept();
@@ -124,8 +124,7 @@ void TForm8::remove() {
         return;
     if (!askYesNo(QStringLiteral("Удалить вид операции?"), QStringLiteral("Удаление")))
         return;
-    dm_.execute(dm_.SQL_exec, sql::DeleteType,
-                {{QStringLiteral("id"), types_.field(QStringLiteral("id"))}});
+    dm_.execute(sql::DeleteType, {{QStringLiteral("id"), types_.field(QStringLiteral("id"))}});
     types_.reopen();
 }
 

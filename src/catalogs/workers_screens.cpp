@@ -32,7 +32,7 @@ QComboBox* lookup(const char* name) {
 } // namespace
 
 TForm2::TForm2(TDataModule6& dm, QWidget* parent)
-    : QDialog(parent), cmd_person(dm.ADO_DB, QStringLiteral("cmd_person")), dm_(dm),
+    : QDialog(parent), dm_(dm),
       department_(dm.ADO_DB, QStringLiteral("department"), sql::Departments),
       staffpos_(dm.ADO_DB, QStringLiteral("staffpos"), sql::StaffPositions),
       roles_(dm.ADO_DB, QStringLiteral("roles"), sql::Roles) {
@@ -103,7 +103,7 @@ void TForm2::save() {
     }
     if (!nameFits(fio, QStringLiteral("ФИО")))
         return;
-    dm_.execute(cmd_person, Tag == Mode::Add ? sql::InsertWorker : sql::UpdateWorker,
+    dm_.execute(Tag == Mode::Add ? sql::InsertWorker : sql::UpdateWorker,
                 {{QStringLiteral("fio"), fio},
                  {QStringLiteral("staffpos"), LCB_staffpos->currentText()},
                  {QStringLiteral("id"), WorkerId}});
@@ -197,8 +197,7 @@ void TForm5::remove() {
     if (!askYesNo(QStringLiteral("Удалить работника?"), QStringLiteral("Удаление")))
         return;
     const int row = workers_.recNo();
-    dm_.execute(editor_.cmd_person, sql::DeleteWorker,
-                {{QStringLiteral("id"), workers_.field(QStringLiteral("id"))}});
+    dm_.execute(sql::DeleteWorker, {{QStringLiteral("id"), workers_.field(QStringLiteral("id"))}});
     workers_.reopen();
     workers_.setRecNo(row);
 }

@@ -28,7 +28,6 @@ public:
     QComboBox* LCB_roles;
     QPushButton* Button1; // "Записать"
     QPushButton* Button2; // "Отмена"
-    Command cmd_person;
 
     Mode Tag = Mode::Add;
     int WorkerId = 0;

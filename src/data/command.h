@@ -2,6 +2,8 @@
 
 #include "data/statement.h"
 
+#include <QVariantMap>
+
 namespace sdelka {
 
 // A statement that changes data: insert, update or delete.
@@ -25,5 +27,12 @@ private:
     Statement statement_;
     QString name_;
 };
+
+// A statement run on its own with the values given: the number of rows it touched. Each call has
+// a statement object of its own; the connection keeps the prepared statement by its text.
+int execute(Database& db, const QString& sql, const QVariantMap& params = {});
+// The same for a statement with "returning": the first row's named column.
+QVariant executeReturning(Database& db, const QString& sql, const QString& column,
+                          const QVariantMap& params = {});
 
 } // namespace sdelka

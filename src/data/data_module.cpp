@@ -18,12 +18,6 @@ TDataModule6::TDataModule6(Database& db)
       H_Tabel_1(db, QStringLiteral("H_Tabel_1"), sql::H_Tabel_1),
       H_Tabel_2(db, QStringLiteral("H_Tabel_2"), sql::H_Tabel_2),
       H_Tabel_3(db, QStringLiteral("H_Tabel_3"), sql::H_Tabel_3),
-      Control(db, QStringLiteral("Control")),
-      // The operation editor gives these their statements when it writes.
-      Oper_ins(db, QStringLiteral("Oper_ins")), Oper_ed(db, QStringLiteral("Oper_ed")),
-      Oper_del(db, QStringLiteral("Oper_del"), sql::Oper_del),
-      DelSmena(db, QStringLiteral("DelSmena")), H_Tabel_ins(db, QStringLiteral("H_Tabel_ins")),
-      SQL_exec(db, QStringLiteral("SQL_exec")),
       reporter_([](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }) {}
 
 DataSet& TDataModule6::shiftList(int shift) {
@@ -48,17 +42,7 @@ void TDataModule6::setShiftParams(const QVariant& day, const QString& hiddenMark
 
 int TDataModule6::readInt(const QString& statement, const QString& column,
                           const QVariantMap& params) {
-    Control.close();
-    Control.setSql(statement);
-    for (auto it = params.begin(); it != params.end(); ++it)
-        Control.setParam(it.key(), it.value());
-    Control.open();
-    const QVariant v = Control.field(column);
-    Control.close();
-    if (v.isNull())
-        return 0;
-    // Integers and sums alike: a fractional sum is cut to its whole part.
-    return int(v.toDouble());
+    return sdelka::readInt(ADO_DB, statement, column, params);
 }
 
 bool TDataModule6::CheckExists(const QString& statement, const QVariantMap& params,
@@ -74,11 +58,13 @@ QString TDataModule6::NormalizeDecimal(const QString& text) {
     return normalizeDecimal(text, DecimalDelimiter);
 }
 
-int TDataModule6::execute(Command& carrier, const QString& statement, const QVariantMap& params) {
-    carrier.setSql(statement);
-    for (auto it = params.begin(); it != params.end(); ++it)
-        carrier.setParam(it.key(), it.value());
-    return carrier.execute();
+int TDataModule6::execute(const QString& statement, const QVariantMap& params) {
+    return sdelka::execute(ADO_DB, statement, params);
+}
+
+QVariant TDataModule6::executeReturning(const QString& statement, const QString& column,
+                                        const QVariantMap& params) {
+    return sdelka::executeReturning(ADO_DB, statement, column, params);
 }
 
 } // namespace sdelka

@@ -11,8 +11,9 @@
 
 namespace sdelka {
 
-// The shared data module: the connection, the data sets several screens show, and the carriers
-// that screens fill with a statement just before they use it.
+// The shared data module: the connection and the data sets the screens show. An action that
+// reads or writes has statements of its own (execute, readInt): no two actions ever share a
+// statement object, so one cannot change what another is in the middle of.
 class TDataModule6 {
 public:
     explicit TDataModule6(Database& db);
@@ -22,11 +23,6 @@ public:
     DataSet Smena1, Smena2, Smena3, Smena4;
     DataSet Workers, Izdel, Oper, Vid_oper;
     DataSet H_Tabel_1, H_Tabel_2, H_Tabel_3;
-    // Scalar reads: one statement at a time, its named column read as an integer.
-    DataSet Control;
-
-    Command Oper_ins, Oper_ed, Oper_del;
-    Command DelSmena, H_Tabel_ins, SQL_exec;
 
     // The workstations' decimal separator, from the version table.
     QString DecimalDelimiter;
@@ -35,8 +31,8 @@ public:
     DataSet& shiftList(int shift);
     void setShiftParams(const QVariant& day, const QString& hiddenMark);
 
-    // Runs a one-row select on Control and reads its column as an integer; no row or a null
-    // value reads as 0.
+    // A one-row select of its own, its column read as an integer; no row or a null value reads
+    // as 0.
     int readInt(const QString& statement, const QString& column, const QVariantMap& params = {});
 
     // Counts with the statement's column "cnt"; above 0 it reports the message and answers
@@ -46,8 +42,11 @@ public:
 
     QString NormalizeDecimal(const QString& text);
 
-    // Runs a statement on a carrier with the given parameters.
-    int execute(Command& carrier, const QString& statement, const QVariantMap& params = {});
+    // Runs a statement of its own with the given parameters; the number of rows it touched.
+    int execute(const QString& statement, const QVariantMap& params = {});
+    // The same for a statement with "returning": the first row's named column.
+    QVariant executeReturning(const QString& statement, const QString& column,
+                              const QVariantMap& params = {});
 
     // How CheckExists shows its message; the screens install the error box.
     using Reporter = std::function<void(const QString&)>;

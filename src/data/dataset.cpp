@@ -127,6 +127,17 @@ bool DataSet::isDecimalColumn(int column) const {
     return column >= 0 && column < int(decimalColumns_.size()) && decimalColumns_[column];
 }
 
+int readInt(Database& db, const QString& sql, const QString& column, const QVariantMap& params) {
+    DataSet set(db, QStringLiteral("readInt"), sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        set.setParam(it.key(), it.value());
+    set.open();
+    const QVariant v = set.field(column);
+    if (v.isNull())
+        return 0;
+    return int(v.toDouble());
+}
+
 QString floatText(double value) {
     return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
 }

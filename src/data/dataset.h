@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <QVector>
 
 #include <functional>
@@ -110,6 +111,11 @@ private:
     Filter filter_;
     bool filtered_ = false;
 };
+
+// A one-row select of its own: its column as an integer (a fractional sum cut to its whole
+// part); no row or a null value reads as 0.
+int readInt(Database& db, const QString& sql, const QString& column,
+            const QVariantMap& params = {});
 
 namespace detail {
 std::optional<qint64> decimalUnits(const QVariant& value, int places);

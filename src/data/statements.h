@@ -132,7 +132,4 @@ inline const QString H_Tabel_1 = detail::hoursLedgerOfShift(1, 1);
 inline const QString H_Tabel_2 = detail::hoursLedgerOfShift(2, 3);
 inline const QString H_Tabel_3 = detail::hoursLedgerOfShift(3, 1);
 
-// An operation removed.
-inline const QString Oper_del = QStringLiteral("delete from accounts_dep.oper where id=:id");
-
 } // namespace sdelka::sql

@@ -39,7 +39,7 @@ QVariantMap HoursLedger::lockParams(int workerId, int shift, const QDate& day) {
 }
 
 void HoursLedger::lock(int workerId, int shift, const QDate& day) {
-    dm_.execute(dm_.H_Tabel_ins, sql::LedgerLockRow, lockParams(workerId, shift, day));
+    dm_.execute(sql::LedgerLockRow, lockParams(workerId, shift, day));
 }
 
 namespace {
@@ -91,7 +91,7 @@ QString householdMonthInsertStatement(int days) {
 
 void HoursLedger::writeDayLocked(int workerId, int shift, const QDate& day) {
     closeLedgerLists();
-    dm_.execute(dm_.H_Tabel_ins, ledgerDayStatement(day), rowParams(workerId, shift, day));
+    dm_.execute(ledgerDayStatement(day), rowParams(workerId, shift, day));
 }
 
 void HoursLedger::writeHouseholdDayLocked(const HouseholdKey& key, const QDate& day) {
@@ -99,20 +99,19 @@ void HoursLedger::writeHouseholdDayLocked(const HouseholdKey& key, const QDate& 
     params.insert(QStringLiteral("i_type"), key.kind);
     params.insert(QStringLiteral("i_night"), key.night);
     params.insert(QStringLiteral("id_nom"), key.group);
-    dm_.execute(dm_.H_Tabel_ins, householdDayStatement(day), params);
+    dm_.execute(householdDayStatement(day), params);
 }
 
 void HoursLedger::rebuildHouseholdMonth(int month, int year, const Progress& progress) {
     const MonthRange range = monthRange(month, year);
     const QVariantMap params{{QStringLiteral("month"), month}, {QStringLiteral("year"), year}};
     Transaction tx(dm_.ADO_DB);
-    dm_.execute(dm_.H_Tabel_ins, sql::LedgerLockMonth,
-                {{QStringLiteral("month_key"), monthKey(month, year)}});
-    dm_.execute(dm_.DelSmena, sql::HouseholdLedgerDeleteMonth, params);
+    dm_.execute(sql::LedgerLockMonth, {{QStringLiteral("month_key"), monthKey(month, year)}});
+    dm_.execute(sql::HouseholdLedgerDeleteMonth, params);
     QVariantMap insertParams = params;
     insertParams.insert(QStringLiteral("first"), range.first);
     insertParams.insert(QStringLiteral("next"), range.next);
-    dm_.execute(dm_.H_Tabel_ins, householdMonthInsertStatement(range.days()), insertParams);
+    dm_.execute(householdMonthInsertStatement(range.days()), insertParams);
     tx.commit();
     if (progress)
         progress(range.days(), range.days());
@@ -130,16 +129,13 @@ void HoursLedger::rebuildMonth(int month, int year, const Progress& progress) {
     const int days = monthRange(month, year).days();
     const QVariantMap monthParams{{QStringLiteral("month"), month}, {QStringLiteral("year"), year}};
     Transaction tx(dm_.ADO_DB);
-    dm_.execute(dm_.H_Tabel_ins, sql::LedgerLockMonth,
-                {{QStringLiteral("month_key"), monthKey(month, year)}});
-    dm_.execute(dm_.DelSmena, sql::LedgerDeleteMonth, monthParams);
+    dm_.execute(sql::LedgerLockMonth, {{QStringLiteral("month_key"), monthKey(month, year)}});
+    dm_.execute(sql::LedgerDeleteMonth, monthParams);
 
     // The day's sums are read day by day and the month's rows written at once: one row per
     // worker and shift that has a position in the month, each day's cell its hours.
     std::map<std::pair<int, int>, std::vector<QString>> rows; // (shift, worker) -> day cells
-    DataSet& control = dm_.Control;
-    control.close();
-    control.setSql(sql::LedgerDayHours);
+    DataSet control(dm_.ADO_DB, QStringLiteral("dayHours"), sql::LedgerDayHours);
     for (int day = 1; day <= days; ++day) {
         control.setParam(QStringLiteral("data"), QDate(year, month, day));
         control.open();
@@ -179,7 +175,7 @@ void HoursLedger::insertMonth(int month, int year, int days,
                        {QStringLiteral("w_id"), array(workers)}};
     for (int d = 1; d <= days; ++d)
         params.insert(QStringLiteral("a%1").arg(d), array(cells[d - 1]));
-    dm_.execute(dm_.H_Tabel_ins, ledgerMonthInsertStatement(days), params);
+    dm_.execute(ledgerMonthInsertStatement(days), params);
 }
 
 } // namespace sdelka

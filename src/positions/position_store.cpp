@@ -35,15 +35,12 @@ struct Place {
 };
 
 Place placeOf(TDataModule6& dm, int id) {
-    DataSet& place = dm.Control;
-    place.close();
-    place.setSql(sql::PositionPlace);
+    DataSet place(dm.ADO_DB, QStringLiteral("place"), sql::PositionPlace);
     place.setParam(QStringLiteral("id"), id);
     place.open();
     const Place p{!place.isEmpty(), place.field(QStringLiteral("w_id")).toInt(),
                   place.field(QStringLiteral("smena")).toInt(),
                   place.field(QStringLiteral("data")).toDate()};
-    place.close();
     return p;
 }
 
@@ -63,12 +60,8 @@ int PositionStore::insert(const PositionValues& p) {
     ledger.lock(p.workerId, p.shift, p.day);
     if (dm_.readInt(sql::PositionExists, QStringLiteral("cnt"), duplicateParams(p, 0)) > 0)
         throw DuplicatePosition();
-    Command& insert = dm_.DelSmena;
-    insert.setSql(sql::InsertPosition);
-    const QVariantMap values = valuesOf(p);
-    for (auto it = values.begin(); it != values.end(); ++it)
-        insert.setParam(it.key(), it.value());
-    const int id = insert.executeReturning(QStringLiteral("cur_id")).toInt();
+    const int id =
+        dm_.executeReturning(sql::InsertPosition, QStringLiteral("cur_id"), valuesOf(p)).toInt();
     ledger.writeDayLocked(p.workerId, p.shift, p.day);
     tx.commit();
     return id;
@@ -81,7 +74,7 @@ void PositionStore::update(int id, const PositionValues& p) {
         throw DatabaseError(QStringLiteral("Позиция удалена на другом рабочем месте."));
     QVariantMap values = valuesOf(p);
     values.insert(QStringLiteral("id"), id);
-    dm_.execute(dm_.DelSmena, sql::UpdatePosition, values);
+    dm_.execute(sql::UpdatePosition, values);
     HoursLedger ledger(dm_);
     const bool moved =
         before.worker != p.workerId || before.shift != p.shift || before.day != p.day;
@@ -108,7 +101,7 @@ void PositionStore::update(int id, const PositionValues& p) {
 void PositionStore::remove(int id) {
     Transaction tx(dm_.ADO_DB);
     const Place before = placeOf(dm_, id);
-    dm_.execute(dm_.DelSmena, sql::DeletePosition, {{QStringLiteral("id"), id}});
+    dm_.execute(sql::DeletePosition, {{QStringLiteral("id"), id}});
     if (before.found) {
         HoursLedger ledger(dm_);
         ledger.lock(before.worker, before.shift, before.day);
@@ -118,8 +111,7 @@ void PositionStore::remove(int id) {
 }
 
 void PositionStore::setMark(int id, const QString& mark) {
-    dm_.execute(dm_.DelSmena, sql::UpdateMark,
-                {{QStringLiteral("ok"), mark}, {QStringLiteral("id"), id}});
+    dm_.execute(sql::UpdateMark, {{QStringLiteral("ok"), mark}, {QStringLiteral("id"), id}});
 }
 
 void PositionStore::insertShare(int operatorId, int code, Money total, const QDate& day, int shift,
@@ -127,14 +119,13 @@ void PositionStore::insertShare(int operatorId, int code, Money total, const QDa
     // The position, the operator's day in the hours ledger and the end of his list stand or
     // fall together.
     Transaction tx(dm_.ADO_DB);
-    dm_.execute(dm_.SQL_exec, sql::PaintingInsertPosition,
-                {{QStringLiteral("w_id"), operatorId},
-                 {QStringLiteral("code"), code},
-                 {QStringLiteral("cena"), total.toDatabase()},
-                 {QStringLiteral("date"), day.toString(DateText)},
-                 {QStringLiteral("smena"), shift},
-                 {QStringLiteral("time"), hours},
-                 {QStringLiteral("today"), QDate::currentDate()}});
+    dm_.execute(sql::PaintingInsertPosition, {{QStringLiteral("w_id"), operatorId},
+                                              {QStringLiteral("code"), code},
+                                              {QStringLiteral("cena"), total.toDatabase()},
+                                              {QStringLiteral("date"), day.toString(DateText)},
+                                              {QStringLiteral("smena"), shift},
+                                              {QStringLiteral("time"), hours},
+                                              {QStringLiteral("today"), QDate::currentDate()}});
     HoursLedger(dm_).updateDay(operatorId, shift, day);
     if (alsoInTransaction)
         alsoInTransaction();
@@ -154,7 +145,7 @@ void PositionStore::removeProductPositions(int productId,
         ledger.lock(places.value(r, QStringLiteral("w_id")).toInt(),
                     places.value(r, QStringLiteral("smena")).toInt(),
                     places.value(r, QStringLiteral("data")).toDate());
-    dm_.execute(dm_.DelSmena, sql::DeleteProductPositions, product);
+    dm_.execute(sql::DeleteProductPositions, product);
     for (int r = 0; r < places.recordCount(); ++r)
         ledger.writeDayLocked(places.value(r, QStringLiteral("w_id")).toInt(),
                               places.value(r, QStringLiteral("smena")).toInt(),
@@ -165,15 +156,14 @@ void PositionStore::removeProductPositions(int productId,
 }
 
 void PositionStore::addHelper(int positionId, int helperId, Money rate, int hours) {
-    dm_.execute(dm_.SQL_exec, sql::InsertHelper,
-                {{QStringLiteral("id_smena"), positionId},
-                 {QStringLiteral("id_person"), helperId},
-                 {QStringLiteral("f_count"), rate.toDatabase()},
-                 {QStringLiteral("f_time"), hours}});
+    dm_.execute(sql::InsertHelper, {{QStringLiteral("id_smena"), positionId},
+                                    {QStringLiteral("id_person"), helperId},
+                                    {QStringLiteral("f_count"), rate.toDatabase()},
+                                    {QStringLiteral("f_time"), hours}});
 }
 
 void PositionStore::removeHelper(int scratchId) {
-    dm_.execute(dm_.SQL_exec, sql::DeleteHelper, {{QStringLiteral("pt_id"), scratchId}});
+    dm_.execute(sql::DeleteHelper, {{QStringLiteral("pt_id"), scratchId}});
 }
 
 void PositionStore::saveHelpers(int positionId, const PositionValues& position,
@@ -188,7 +178,7 @@ void PositionStore::saveHelpers(int positionId, const PositionValues& position,
             beforeEach(r);
         const int helper = list.value(r, QStringLiteral("id")).toInt();
         dm_.execute(
-            dm_.SQL_exec, sql::InsertHelperPosition,
+            sql::InsertHelperPosition,
             {{QStringLiteral("w_id"), helper},
              {QStringLiteral("i_id"), position.productId},
              {QStringLiteral("cena"), list.decimal<4>(r, QStringLiteral("f_count")).toDatabase()},
@@ -203,7 +193,7 @@ void PositionStore::saveHelpers(int positionId, const PositionValues& position,
 }
 
 void PositionStore::discardHelpers(int positionId) {
-    dm_.execute(dm_.DelSmena, sql::DiscardHelpers, {{QStringLiteral("id_smena"), positionId}});
+    dm_.execute(sql::DiscardHelpers, {{QStringLiteral("id_smena"), positionId}});
 }
 
 } // namespace sdelka

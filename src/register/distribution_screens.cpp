@@ -30,8 +30,7 @@ constexpr int HoursDigits = 4;
 // Group chooser
 
 TForm134::TForm134(TDataModule6& dm, QWidget* parent)
-    : QDialog(parent), painting(dm.ADO_DB, QStringLiteral("painting"), sql::Painting),
-      ins_person(dm.ADO_DB, QStringLiteral("ins_person"), sql::PaintingInsertGroup) {
+    : QDialog(parent), painting(dm.ADO_DB, QStringLiteral("painting"), sql::Painting) {
     setObjectName(QStringLiteral("TForm134"));
     setWindowTitle(QStringLiteral("Выбор операции (134)"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
@@ -231,7 +230,7 @@ void TForm33::closeLists() {
 void TForm33::dropRowsOf(int operatorId) {
     if (operatorId == 0)
         return;
-    dm_.execute(dm_.DelSmena, sql::PaintingDeleteOperator, {{QStringLiteral("id_p"), operatorId}});
+    dm_.execute(sql::PaintingDeleteOperator, {{QStringLiteral("id_p"), operatorId}});
 }
 
 void TForm33::showSums() {
@@ -301,7 +300,7 @@ void TForm33::addGroup() {
         return;
     closeLists();
     try {
-        dm_.execute(groups_.ins_person, sql::PaintingInsertGroup, values);
+        dm_.execute(sql::PaintingInsertGroup, values);
     } catch (const DatabaseError&) {
         showError(QStringLiteral("Невозможно сохранить данные в БД!"));
     }
@@ -314,7 +313,7 @@ void TForm33::removeGroup() {
         return;
     if (!askYesNo(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление")))
         return;
-    dm_.execute(dm_.DelSmena, sql::PaintingDeleteGroup,
+    dm_.execute(sql::PaintingDeleteGroup,
                 {{QStringLiteral("id"), painting_temp.field(QStringLiteral("id"))}});
     openLists();
     if (!painting_temp.isEmpty())

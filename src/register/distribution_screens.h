@@ -39,8 +39,6 @@ public:
     QPushButton* Button2; // "Выход"
 
     DataSet painting;
-    // Writes a picked group into the operator's list.
-    Command ins_person;
 
     // Offers only the groups of painting operation types, or every group.
     void offerPaintingOnly(bool on);

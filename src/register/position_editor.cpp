@@ -298,15 +298,12 @@ void TForm11::fillFromRow(const RegisterContext& context, const PositionRow& row
     if (isPaintingOperation(row.operationType.trimmed()))
         Edit5->setText(QString::number(v.colour));
     // The base price is the operation's, as when it was chosen.
-    DataSet& control = dm_.Control;
-    control.close();
-    control.setSql(sql::OperationBasePrice);
-    control.setParam(QStringLiteral("o_id"), OperationId);
-    control.open();
+    DataSet base(dm_.ADO_DB, QStringLiteral("base"), sql::OperationBasePrice);
+    base.setParam(QStringLiteral("o_id"), OperationId);
+    base.open();
     BasePrice.reset();
-    if (!control.isEmpty() && !control.field(QStringLiteral("cena")).isNull())
-        BasePrice = control.decimal<4>(QStringLiteral("cena"));
-    control.close();
+    if (!base.isEmpty() && !base.field(QStringLiteral("cena")).isNull())
+        BasePrice = base.decimal<4>(QStringLiteral("cena"));
     updateColourBox();
     showPrices();
 }
@@ -332,13 +329,10 @@ void TForm11::chooseOperation() {
         OperationId = operation->id;
         BasePrice = operation->price;
         Price = positionPrice(operation->price, context_.dayOff, context_.shift);
-        DataSet& control = dm_.Control;
-        control.close();
-        control.setSql(sql::ProductMark);
-        control.setParam(QStringLiteral("i_id"), ProductId);
-        control.open();
-        const QString mark = control.field(QStringLiteral("marka")).toString();
-        control.close();
+        DataSet product(dm_.ADO_DB, QStringLiteral("product"), sql::ProductMark);
+        product.setParam(QStringLiteral("i_id"), ProductId);
+        product.open();
+        const QString mark = product.field(QStringLiteral("marka")).toString();
         Edit2->setText(operationDescription(mark, operation->type, operation->naimen));
     }
     updateColourBox();

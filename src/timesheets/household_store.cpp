@@ -26,9 +26,7 @@ QVariantMap valuesOf(const HouseholdEntry& e) {
 } // namespace
 
 HouseholdStore::Place HouseholdStore::placeOf(int id) {
-    DataSet& place = dm_.Control;
-    place.close();
-    place.setSql(sql::EntryPlace);
+    DataSet place(dm_.ADO_DB, QStringLiteral("place"), sql::EntryPlace);
     place.setParam(QStringLiteral("id"), id);
     place.open();
     Place p;
@@ -38,7 +36,6 @@ HouseholdStore::Place HouseholdStore::placeOf(int id) {
              place.field(QStringLiteral("i_night")).toInt(),
              place.field(QStringLiteral("id_nom")).toInt()};
     p.day = place.field(QStringLiteral("d_date")).toDate();
-    place.close();
     return p;
 }
 
@@ -58,12 +55,8 @@ void HouseholdStore::writeDays(std::vector<HouseholdKey> keys, const QDate& day)
 
 int HouseholdStore::insert(const HouseholdEntry& entry) {
     Transaction tx(dm_.ADO_DB);
-    Command& insert = dm_.SQL_exec;
-    insert.setSql(sql::InsertEntry);
-    const QVariantMap values = valuesOf(entry);
-    for (auto it = values.begin(); it != values.end(); ++it)
-        insert.setParam(it.key(), it.value());
-    const int id = insert.executeReturning(QStringLiteral("id")).toInt();
+    const int id =
+        dm_.executeReturning(sql::InsertEntry, QStringLiteral("id"), valuesOf(entry)).toInt();
     writeDays({entry.key}, entry.day);
     tx.commit();
     return id;
@@ -76,7 +69,7 @@ void HouseholdStore::update(int id, const HouseholdEntry& entry) {
         return; // deleted at another workstation meanwhile: nothing left to change
     QVariantMap values = valuesOf(entry);
     values.insert(QStringLiteral("id"), id);
-    dm_.execute(dm_.SQL_exec, sql::UpdateEntry, values);
+    dm_.execute(sql::UpdateEntry, values);
     writeDays({before.key, entry.key}, before.day);
     tx.commit();
 }
@@ -86,18 +79,17 @@ void HouseholdStore::remove(int id) {
     const Place before = placeOf(id);
     if (!before.found)
         return;
-    dm_.execute(dm_.SQL_exec, sql::DeleteEntry, {{QStringLiteral("id"), id}});
+    dm_.execute(sql::DeleteEntry, {{QStringLiteral("id"), id}});
     writeDays({before.key}, before.day);
     tx.commit();
 }
 
 void HouseholdStore::recomputeAveragePrices(int month, int year) {
     const MonthRange range = monthRange(month, year);
-    dm_.execute(dm_.SQL_exec, sql::AveragePiecework,
-                {{QStringLiteral("month"), month},
-                 {QStringLiteral("year"), year},
-                 {QStringLiteral("first"), range.first},
-                 {QStringLiteral("next"), range.next}});
+    dm_.execute(sql::AveragePiecework, {{QStringLiteral("month"), month},
+                                        {QStringLiteral("year"), year},
+                                        {QStringLiteral("first"), range.first},
+                                        {QStringLiteral("next"), range.next}});
 }
 
 } // namespace sdelka

@@ -53,16 +53,13 @@ void bindMonth(DataSet& timesheet, TimesheetMode mode, int month, int year) {
 
 MonthTotals readMonthTotals(TDataModule6& dm, int month, int year) {
     const MonthRange range = monthRange(month, year);
-    DataSet& totals = dm.Control;
-    totals.close();
-    totals.setSql(sql::MonthTotals);
+    DataSet totals(dm.ADO_DB, QStringLiteral("totals"), sql::MonthTotals);
     totals.setParam(QStringLiteral("first"), range.first);
     totals.setParam(QStringLiteral("next"), range.next);
     totals.open();
     const MonthTotals result{
         totals.money(QStringLiteral("price")), totals.money(QStringLiteral("price7")),
         totals.money(QStringLiteral("price8")), totals.money(QStringLiteral("all_price"))};
-    totals.close();
     return result;
 }
 

@@ -59,25 +59,22 @@ TEST_F(DataModuleTest, EveryStatementRunsAgainstTheSchema) {
     EXPECT_DOUBLE_EQ(dm_->H_Tabel_1.field("cena_all").toDouble(), 22.5);
     EXPECT_DOUBLE_EQ(dm_->H_Tabel_1.field("average_price").toDouble(), 2.81);
 
-    // The operation carriers with the statements the operation editor gives them.
-    dm_->Oper_ins.setSql(sql::InsertOperation);
-    dm_->Oper_ins.setParam("vid", 10);
-    dm_->Oper_ins.setParam("naimen", 0);
-    dm_->Oper_ins.setParam("i_id", 100);
-    const int added = dm_->Oper_ins.executeReturning("id").toInt();
+    // The operation editor's statements.
+    const int added = dm_->executeReturning(sql::InsertOperation, "id",
+                                            {{"vid", 10}, {"naimen", 0}, {"i_id", 100}})
+                          .toInt();
     ASSERT_GT(added, 0);
     EXPECT_EQ(
         scalar(QString("select cena_new from accounts_dep.oper where id=%1").arg(added)).toDouble(),
         0);
-    EXPECT_EQ(dm_->execute(dm_->Oper_ed, sql::UpdateOperation,
+    EXPECT_EQ(dm_->execute(sql::UpdateOperation,
                            {{"vid", 2}, {"naimen", 1}, {"i_id", 100}, {"id", added}}),
               1);
     EXPECT_EQ(
         scalar(QString("select vid||'/'||naimen from accounts_dep.oper where id=%1").arg(added))
             .toString(),
         "2/1");
-    dm_->Oper_del.setParam("id", added);
-    EXPECT_EQ(dm_->Oper_del.execute(), 1);
+    EXPECT_EQ(dm_->execute(sql::DeleteOperation, {{"id", added}}), 1);
 }
 
 TEST_F(DataModuleTest, ShiftListsHideOnlyTheHiddenMarkAndNullMarks) {
@@ -181,5 +178,4 @@ TEST_F(DataModuleTest, ScalarReadsAndCheckExists) {
     EXPECT_TRUE(reported.isEmpty());
     EXPECT_TRUE(dm_->CheckExists(count, {{"fio", "Иванов И.И."}}, "Уже есть"));
     EXPECT_EQ(reported, QStringList{"Уже есть"});
-    EXPECT_FALSE(dm_->Control.isOpen());
 }

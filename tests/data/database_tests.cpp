@@ -12,8 +12,8 @@ TEST_F(DatabaseTest, RefusedStatementInsideATransactionLeavesNothing) {
     const QString insert = "insert into accounts_dep.person(fio, s_staffpos_hl) values (:fio, '')";
     try {
         Transaction tx(*db_);
-        dm_->execute(dm_->SQL_exec, insert, {{"fio", "Новиков Н.Н."}});
-        dm_->execute(dm_->SQL_exec, "update accounts_dep.person set id = 'x' where fio=:fio",
+        dm_->execute(insert, {{"fio", "Новиков Н.Н."}});
+        dm_->execute("update accounts_dep.person set id = 'x' where fio=:fio",
                      {{"fio", "Новиков Н.Н."}});
         tx.commit();
         FAIL() << "the second statement must be refused";
@@ -25,7 +25,7 @@ TEST_F(DatabaseTest, RefusedStatementInsideATransactionLeavesNothing) {
     // The connection is usable afterwards and a committed transaction stays.
     {
         Transaction tx(*db_);
-        dm_->execute(dm_->SQL_exec, insert, {{"fio", "Новиков Н.Н."}});
+        dm_->execute(insert, {{"fio", "Новиков Н.Н."}});
         tx.commit();
     }
     EXPECT_EQ(scalar("select count(*) from accounts_dep.person where fio='Новиков Н.Н.'").toInt(),
@@ -36,8 +36,7 @@ TEST_F(DatabaseTest, TextsWithQuotesAndBackslashesAreStoredAsTyped) {
     const QStringList names = {"О'Брайен", "a\\b'; drop table accounts_dep.person; --",
                                "\"Кавычки\" :fio %_", "''"};
     for (const QString& name : names) {
-        dm_->execute(dm_->SQL_exec,
-                     "insert into accounts_dep.person(fio, s_staffpos_hl) values (:fio, :pos)",
+        dm_->execute("insert into accounts_dep.person(fio, s_staffpos_hl) values (:fio, :pos)",
                      {{"fio", name}, {"pos", name}});
         EXPECT_EQ(dm_->readInt("select count(*) cnt from accounts_dep.person where fio=:fio and "
                                "s_staffpos_hl=:fio",
@@ -105,8 +104,8 @@ TEST_F(DatabaseTest, DataSetFilterLocateAndRowNumbers) {
     EXPECT_EQ(w.recNo(), 0);
     EXPECT_FALSE(w.field("fio").isValid());
 
-    // A carrier given a new text forgets the values of the old one; the same text keeps them.
-    DataSet& c = dm_->Control;
+    // A data set given a new text forgets the values of the old one; the same text keeps them.
+    DataSet c(*db_, "c");
     c.setSql("select count(*) cnt from accounts_dep.person where id=:id");
     c.setParam("id", 3);
     c.setSql("select count(*) cnt from accounts_dep.person where id=:id");

@@ -1,3 +1,4 @@
+#include "app/version_check.h"
 #include "positions/hours_ledger.h"
 #include "support/db_fixture.h"
 
@@ -199,4 +200,26 @@ TEST_F(HoursLedgerTest, ParallelDayRulesLeaveOneRowWithTheRightSums) {
         t.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(ledgerRows(), QStringList{"1/3/6.2026: 1=1 2=2 3=3 4=4 5=5"});
+}
+
+// Another action on the same connection while a rebuild goes through its days (the register's
+// version check, which its timer runs every 30 seconds) leaves the rebuilt month exactly as a
+// rebuild alone leaves it: no two actions share a statement.
+TEST_F(HoursLedgerTest, AVersionCheckDuringARebuildLeavesItsLedgerWhole) {
+    for (int day = 1; day <= 9; ++day)
+        addPosition(day, 1 + day % 2, 1 + day % 4, QDate(2026, 4, 3 * day).toString(Qt::ISODate),
+                    "no", day);
+    ledger->rebuildMonth(4, 2026);
+    const QStringList alone = ledgerRows();
+    ASSERT_EQ(alone.size(), 4);
+    exec("delete from accounts_dep.h_tabel");
+    int checks = 0;
+    ledger->rebuildMonth(4, 2026, [&](int day, int) {
+        if (day == 2) {
+            checkVersion(*dm_, BuildStamp{20300101, 1});
+            ++checks;
+        }
+    });
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(ledgerRows(), alone);
 }

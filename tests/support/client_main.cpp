@@ -77,11 +77,10 @@ struct StoredPosition {
 
 // Positions as they stand now: all of the stress clients' operation, or the one with the id.
 std::vector<StoredPosition> readPositions(TDataModule6& dm, int id = 0) {
-    DataSet& list = dm.Control;
-    list.close();
-    list.setSql(QStringLiteral("select id, w_id, i_id, o_id, cena, kol_vo, data, smena, color, "
-                               "time from accounts_dep.smena where (:id = 0 and o_id = 1000) or "
-                               "id = :id order by id"));
+    DataSet list(dm.ADO_DB, QStringLiteral("positions"),
+                 QStringLiteral("select id, w_id, i_id, o_id, cena, kol_vo, data, smena, color, "
+                                "time from accounts_dep.smena where (:id = 0 and o_id = 1000) or "
+                                "id = :id order by id"));
     list.setParam(QStringLiteral("id"), id);
     list.open();
     std::vector<StoredPosition> out;
