@@ -4,6 +4,7 @@
 #include "app/version_check.h"
 #include "core/marks.h"
 #include "register/register_screen.h"
+#include "widgets/busy_scope.h"
 #include "widgets/messages.h"
 
 #include <QApplication>
@@ -79,6 +80,16 @@ void TForm23::runVersionCheck() {
     showError(
         QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."));
     endProgram();
+}
+
+void TForm23::runVersionCheckWhenIdle() {
+    if (checkWaiting_)
+        return;
+    checkWaiting_ = true;
+    BusyScope::whenIdle(guarded([this] {
+        checkWaiting_ = false;
+        runVersionCheck();
+    }));
 }
 
 void TForm23::login() {

@@ -31,6 +31,9 @@ public:
     void onActivate();
     // Stops the program when a newer build has run on the database.
     void runVersionCheck();
+    // What the register's timer runs: the version check, or, while an action is under way,
+    // one version check right after it ends, so no check runs in the middle of an action.
+    void runVersionCheckWhenIdle();
     void login();
 
     // How the program is ended and how the register is shown; tests replace them.
@@ -46,6 +49,7 @@ private:
     TDataModule6& dm_;
     TForm1& reg_;
     BuildStamp build_;
+    bool checkWaiting_ = false;
 };
 
 // Leaves every event loop, also the ones of open dialogs, so the program ends.

@@ -56,7 +56,7 @@ int run(QApplication& app, BuildStamp build) {
     login.applyRole = [&screens](Role role) { screens.applyRole(role); };
 
     QObject::connect(reg.Timer1, &QTimer::timeout, &login,
-                     guarded([&login] { login.runVersionCheck(); }));
+                     [&login] { login.runVersionCheckWhenIdle(); });
     return app.exec();
 }
 

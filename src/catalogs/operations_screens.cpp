@@ -3,6 +3,7 @@
 #include "catalogs/operation_statements.h"
 #include "catalogs/prices_export.h"
 #include "core/norms.h"
+#include "widgets/busy_scope.h"
 #include "widgets/controls.h"
 #include "widgets/messages.h"
 
@@ -476,14 +477,16 @@ void TForm4::remove() {
 }
 
 void TForm4::exportToSpreadsheet() {
-    const ExportResult result = exportPrices(dm_, writer_, [this](int done, int total) {
-        Button5->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
-        QApplication::processEvents();
-    });
+    ExportResult result;
+    {
+        const BusyScope busy(this);
+        result = exportPrices(dm_, writer_, [this](int done, int total) {
+            Button5->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
+            BusyScope::showProgress(Button5);
+        });
+    }
     // The boxes come while the button still shows how far the export got.
     showExportResult(result);
-    if (!result.started)
-        QApplication::restoreOverrideCursor();
     Button5->setText(QStringLiteral("Excel"));
 }
 

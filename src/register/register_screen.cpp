@@ -18,6 +18,7 @@
 #include "timesheets/household_screens.h"
 #include "timesheets/month_timesheet_screen.h"
 #include "timesheets/shift_timesheet_screen.h"
+#include "widgets/busy_scope.h"
 #include "widgets/controls.h"
 #include "widgets/messages.h"
 #include "widgets/restriction.h"
@@ -229,22 +230,6 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     Timer1->start();
 }
 
-namespace {
-
-// Runs an action under the busy cursor.
-template <typename F> void busy(F action) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        action();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
-}
-
-} // namespace
-
 QRadioButton* TForm1::shiftButton(int shift) const {
     switch (shift) {
     case 2:
@@ -277,10 +262,12 @@ void TForm1::activate() {
 }
 
 void TForm1::chooseDate() {
-    busy([this] {
+    {
+        // Only the cursor: the lists come at once, and the focus stays where it is.
+        const BusyScope busy(nullptr);
         reloadLists();
         CBox1->setChecked(isWeekend(DateT->date()));
-    });
+    }
     DBGrid2->setFocus();
 }
 
@@ -303,10 +290,9 @@ void TForm1::paintDayOff() {
 }
 
 void TForm1::refresh() {
-    busy([this] {
-        for (int shift = 1; shift <= 4; ++shift)
-            dm_.shiftList(shift).reopen();
-    });
+    const BusyScope busy(nullptr);
+    for (int shift = 1; shift <= 4; ++shift)
+        dm_.shiftList(shift).reopen();
 }
 
 void TForm1::toggleAcceptance() {

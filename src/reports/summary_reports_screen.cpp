@@ -1,6 +1,7 @@
 #include "reports/summary_reports_screen.h"
 
 #include "catalogs/catalog_common.h"
+#include "widgets/busy_scope.h"
 #include "widgets/controls.h"
 #include "widgets/messages.h"
 
@@ -113,11 +114,14 @@ QString TForm18::showReport(PeriodReport& report, const QString& name) {
 void TForm18::exportToSpreadsheet() {
     if (!periodValid())
         return;
-    const ExportResult result =
-        exportOutput(db_, writer_, period(), kind(), [this](int done, int total) {
+    ExportResult result;
+    {
+        const BusyScope busy(this);
+        result = exportOutput(db_, writer_, period(), kind(), [this](int done, int total) {
             Button6->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
-            QApplication::processEvents();
+            BusyScope::showProgress(Button6);
         });
+    }
     showExportResult(result);
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalogs/catalog_common.h"
 #include "timesheets/timesheet_statements.h"
+#include "widgets/busy_scope.h"
 #include "widgets/controls.h"
 #include "widgets/messages.h"
 #include "widgets/month_grid.h"
@@ -72,10 +73,14 @@ void GroupedMonthScreen::refresh() {
 void GroupedMonthScreen::exportToSpreadsheet() {
     if (!rows().isOpen())
         return;
-    const ExportResult result = writeSpreadsheet(writer_, [this](int done, int) {
-        Button2->setText(QStringLiteral("Excel (%1 из ...)").arg(done));
-        QApplication::processEvents();
-    });
+    ExportResult result;
+    {
+        const BusyScope busy(this);
+        result = writeSpreadsheet(writer_, [this](int done, int) {
+            Button2->setText(QStringLiteral("Excel (%1 из ...)").arg(done));
+            BusyScope::showProgress(Button2);
+        });
+    }
     showExportResult(result);
 }
 

@@ -4,6 +4,7 @@
 #include "core/calendar.h"
 #include "positions/hours_ledger.h"
 #include "timesheets/timesheet_statements.h"
+#include "widgets/busy_scope.h"
 #include "widgets/controls.h"
 #include "widgets/messages.h"
 #include "widgets/month_grid.h"
@@ -193,9 +194,10 @@ void TForm27::rebuild() {
         TabelSet->open();
     };
     try {
+        const BusyScope busy(this);
         HoursLedger(dm_).rebuildHouseholdMonth(month, year, [this](int day, int) {
             PB->setValue(day);
-            QApplication::processEvents();
+            BusyScope::showProgress(PB);
         });
     } catch (...) {
         done();
@@ -208,11 +210,15 @@ void TForm27::rebuild() {
 void TForm27::exportToSpreadsheet() {
     if (!TabelSet->isOpen())
         return;
-    const ExportResult result = exportTimesheet(
-        *TabelSet, writer_, Tag, chosenMonth(), chosenYear(), [this](int done, int total) {
-            Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
-            QApplication::processEvents();
-        });
+    ExportResult result;
+    {
+        const BusyScope busy(this);
+        result = exportTimesheet(
+            *TabelSet, writer_, Tag, chosenMonth(), chosenYear(), [this](int done, int total) {
+                Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
+                BusyScope::showProgress(Button2);
+            });
+    }
     showExportResult(result);
 }
 

@@ -6,6 +6,7 @@
 #include "timesheets/month_timesheet.h"
 #include "timesheets/shift_timesheet.h"
 #include "timesheets/timesheet_statements.h"
+#include "widgets/busy_scope.h"
 #include "widgets/controls.h"
 #include "widgets/messages.h"
 
@@ -205,9 +206,10 @@ void TForm19::rebuild() {
     PB->setValue(1);
     try {
         // One transaction: a rebuild that fails leaves the month as it was.
+        const BusyScope busy(this);
         HoursLedger(dm_).rebuildMonth(month, year, [this](int day, int) {
             PB->setValue(day);
-            QApplication::processEvents();
+            BusyScope::showProgress(PB);
         });
     } catch (...) {
         // The rebuild's error is the one to show; the grids show the month again if the
@@ -229,11 +231,15 @@ void TForm19::rebuild() {
 }
 
 void TForm19::exportToSpreadsheet() {
-    const ExportResult result = exportShiftTimesheet(
-        dm_.ADO_DB, writer_, chosenMonth(), chosenYear(), [this](int done, int total) {
-            Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
-            QApplication::processEvents();
-        });
+    ExportResult result;
+    {
+        const BusyScope busy(this);
+        result = exportShiftTimesheet(
+            dm_.ADO_DB, writer_, chosenMonth(), chosenYear(), [this](int done, int total) {
+                Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
+                BusyScope::showProgress(Button2);
+            });
+    }
     showExportResult(result);
 }
 

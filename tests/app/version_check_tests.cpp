@@ -3,6 +3,7 @@
 #include "register/register_screen.h"
 #include "support/db_fixture.h"
 #include "support/screen_helpers.h"
+#include "widgets/busy_scope.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -81,4 +82,28 @@ TEST_F(VersionCheckTest, ACurrentBuildStartsNormally) {
     EXPECT_FALSE(login.Timer1->isActive());
     EXPECT_TRUE(reg.Timer1->isActive());
     EXPECT_EQ(reg.Timer1->interval(), 30000);
+}
+
+// The register's timer during an action: the check waits until the action has ended, then runs
+// once however often the timer fired meanwhile.
+TEST_F(VersionCheckTest, TheTimersCheckWaitsForARunningAction) {
+    exec("update accounts_dep.ver set d=20241012, t=74325");
+    MessageLog log;
+    TForm1 reg(*dm_);
+    TForm23 login(*dm_, reg, {20241013, 1});
+    {
+        const BusyScope busy(&reg);
+        login.runVersionCheckWhenIdle();
+        login.runVersionCheckWhenIdle();
+        EXPECT_EQ(scalar("select d||'/'||t from accounts_dep.ver").toString(), "20241012/74325");
+    }
+    EXPECT_EQ(scalar("select d||'/'||t from accounts_dep.ver").toString(), "20241012/74325");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return scalar("select d||'/'||t from accounts_dep.ver").toString() == "20241013/1"; },
+        2000));
+    // Without an action it runs at once.
+    exec("update accounts_dep.ver set d=20241012, t=74325");
+    login.runVersionCheckWhenIdle();
+    EXPECT_EQ(scalar("select d||'/'||t from accounts_dep.ver").toString(), "20241013/1");
+    EXPECT_TRUE(log.empty());
 }

@@ -350,11 +350,21 @@ TEST_F(OperationsTest, ExcelWritesEveryOperationWithItsOwnPriceAsANumber) {
         EXPECT_TRUE(failed.savedPath.isEmpty());
         EXPECT_FALSE(failed.notice.has_value());
 
-        // The screen's progress lets events through: the folder goes at its first step.
+        // On screen the folder goes when the button first shows how far the export got.
         log.clear();
-        if (f.started)
-            QTimer::singleShot(0, [lost] { QDir(lost).removeRecursively(); });
+        bool painted = false;
+        {
+            const auto firstPaint = onPaint(list->Button5, [&] { painted = true; });
+            list->show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return painted; }, 2000));
+        }
+        bool removed = false;
+        const auto hook = onPaint(list->Button5, [&] {
+            if (f.started && !removed)
+                removed = QDir(lost).removeRecursively();
+        });
         list->exportToSpreadsheet();
+        list->hide();
         ASSERT_EQ(log.boxes().size(), 1u);
         EXPECT_EQ(log.boxes()[0].kind, MessageKind::Error);
         EXPECT_EQ(log.boxes()[0].caption, openFailed.caption);

@@ -44,6 +44,37 @@ std::vector<QPointer<QTimer>>& pendingWaits() {
 
 } // namespace
 
+namespace {
+
+class PaintHook : public QObject {
+public:
+    PaintHook(QWidget* widget, std::function<void()> callback)
+        : widget_(widget), callback_(std::move(callback)) {
+        widget->installEventFilter(this);
+    }
+    ~PaintHook() override {
+        if (widget_)
+            widget_->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget_ && event->type() == QEvent::Paint)
+            callback_();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> widget_;
+    std::function<void()> callback_;
+};
+
+} // namespace
+
+std::unique_ptr<QObject> onPaint(QWidget* widget, std::function<void()> callback) {
+    return std::make_unique<PaintHook>(widget, std::move(callback));
+}
+
 int abandonPendingModals() {
     int pending = 0;
     for (const QPointer<QTimer>& timer : pendingWaits()) {

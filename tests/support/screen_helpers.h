@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,10 @@ template <typename T> T* control(QObject* screen, const QString& name) {
     EXPECT_NE(found, nullptr) << "no control " << name.toStdString();
     return found;
 }
+
+// Runs the callback each time the widget is painted (an action's progress shows by painting its
+// bar or button at once) for as long as the returned object lives.
+std::unique_ptr<QObject> onPaint(QWidget* widget, std::function<void()> callback);
 
 // Types a text into a widget key by key, Cyrillic included, as a user would.
 void typeText(QWidget* widget, const QString& text);

@@ -5,6 +5,7 @@
 #include "support/xlsx_reader.h"
 #include "timesheets/shift_timesheet.h"
 #include "timesheets/shift_timesheet_screen.h"
+#include "widgets/busy_scope.h"
 
 #include <QFile>
 #include <QProcess>
@@ -303,6 +304,40 @@ TEST_F(ShiftTimesheetTest, ARebuildRestoresTheShiftsAndLeavesTheHouseholdRows) {
         EXPECT_EQ(shown(screen.DBGrid1), QStringList{"Иванов И.И.: 1=8 2=9 3=7 4=8 = 32"});
         EXPECT_EQ(screen.DBGrid3->model()->rowCount(), 2);
     }
+}
+
+// While "Перестроить" runs inside its transaction, the screen takes no second click (neither
+// another rebuild nor "Обновить"), the cursor waits, and the register's version check waits
+// until the rebuild has ended.
+TEST_F(ShiftTimesheetTest, ARunningRebuildTakesNoSecondClickAndTheVersionCheckWaits) {
+    MessageLog log;
+    TForm19 screen(*dm_);
+    screen.prepare(QDate(2026, 4, 1));
+    screen.show();
+    int rebuilds = 0, checks = 0, checksDuring = -1;
+    bool enabledDuring = true, waitCursor = false;
+    QObject::connect(screen.PB, &QProgressBar::valueChanged, [&](int day) {
+        rebuilds += day == 30;
+        if (day != 2)
+            return;
+        enabledDuring = screen.isEnabled() && screen.Button1->isEnabled();
+        waitCursor = QApplication::overrideCursor() &&
+                     QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        QTest::mouseClick(screen.Button1, Qt::LeftButton);
+        QTest::mouseClick(screen.Button5, Qt::LeftButton);
+        BusyScope::whenIdle([&] { ++checks; });
+        checksDuring = checks;
+    });
+    screen.Button1->click();
+    EXPECT_FALSE(enabledDuring);
+    EXPECT_TRUE(waitCursor);
+    EXPECT_EQ(checksDuring, 0);
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return checks == 1; }, 2000));
+    EXPECT_TRUE(screen.isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(log.empty()) << log.last().toStdString();
+    EXPECT_TRUE(ledgerFaults().isEmpty());
 }
 
 TEST_F(ShiftTimesheetTest, TheSpreadsheetHoldsEachWorkersDaysAndTheirSum) {
