@@ -160,11 +160,4 @@ bool nameFits(const QString& name, const QString& what) {
     return false;
 }
 
-void showExportResult(const ExportResult& result) {
-    for (const SpreadsheetMessage& error : result.errors)
-        showError(error.text, error.caption);
-    if (result.notice)
-        showInformation(result.notice->text, result.notice->caption);
-}
-
 } // namespace sdelka

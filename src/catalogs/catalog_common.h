@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "data/reserved_ids.h"
 #include "spreadsheet/export_result.h"
+#include "widgets/catalog_choice.h"
 #include "widgets/controls.h"
 #include "widgets/data_grid.h"
 #include "widgets/search_box.h"
@@ -23,12 +24,6 @@ namespace sdelka {
 
 // A name longer than its column is refused before anything is sent.
 constexpr int NameLength = 254;
-
-// What a picker hands back to the screen that opened it.
-struct CatalogChoice {
-    int id = 0;
-    QString name;
-};
 
 // A helper worker chosen for a position, with the hours he worked there.
 struct HelperChoice {
@@ -150,9 +145,6 @@ EditorButtons addEditorButtons(QDialog* editor, QBoxLayout* layout,
                                const std::function<void()>& save,
                                const QString& cancelText = QStringLiteral("Отмена"),
                                const char* cancelName = "Button2");
-
-// Shows what came of an export: its errors, then where the file is.
-void showExportResult(const ExportResult& result);
 
 // Checks a typed name: true when it fits its column; otherwise says so and answers false.
 bool nameFits(const QString& name, const QString& what);

@@ -1,6 +1,5 @@
 #include "reports/pay_statement.h"
 
-#include "catalogs/catalog_common.h"
 #include "core/calendar.h"
 #include "reports/report_builder.h"
 #include "reports/report_output.h"
@@ -238,21 +237,19 @@ ExportResult exportPayStatement(const PayStatement& statement, SpreadsheetWriter
     return result;
 }
 
-QString showPayStatement(PayStatement& statement, SpreadsheetWriter& writer, int workerId,
-                         int month, int year, QWidget* parent) {
+void showPayStatement(PayStatement& statement, SpreadsheetWriter& writer, int workerId, int month,
+                      int year, QWidget* parent) {
     statement.load(workerId, month, year);
-    QString pdf;
     try {
-        pdf = presentPages(statement.build(), false, statement.title, parent,
-                           {{QStringLiteral("Excel"), [&statement, &writer] {
-                                 showExportResult(exportPayStatement(statement, writer));
-                             }}});
+        presentPages(
+            statement.build(), false, statement.title, parent,
+            {{QStringLiteral("Excel"), QStringLiteral("ExcelAction"),
+              [&statement, &writer] { showExportResult(exportPayStatement(statement, writer)); }}});
     } catch (...) {
         statement.query.close();
         throw;
     }
     statement.query.close();
-    return pdf;
 }
 
 } // namespace sdelka

@@ -22,9 +22,8 @@ public:
 // The statement's lines and totals as a spreadsheet.
 ExportResult exportPayStatement(const PayStatement& statement, SpreadsheetWriter& writer);
 
-// The worker's statement of the month in the preview, with "Excel" beside "PDF…"; the path of
-// the PDF written instead when the preview is not shown (SDELKA_NO_OPEN=1).
-QString showPayStatement(PayStatement& statement, SpreadsheetWriter& writer, int workerId,
-                         int month, int year, QWidget* parent);
+// The worker's statement of the month in the preview, with "Excel" beside "PDF…".
+void showPayStatement(PayStatement& statement, SpreadsheetWriter& writer, int workerId, int month,
+                      int year, QWidget* parent);
 
 } // namespace sdelka

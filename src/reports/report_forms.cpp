@@ -294,8 +294,8 @@ std::vector<Page> ReportForm::build() const {
     return buildPages(layout_, query, title);
 }
 
-QString ReportForm::present(QWidget* parent) const {
-    return presentPages(build(), layout_.landscape, title, parent);
+void ReportForm::present(QWidget* parent) const {
+    presentPages(build(), layout_.landscape, title, parent);
 }
 
 void PeriodReport::setPeriod(const QDateTime& from, const QDateTime& to) {

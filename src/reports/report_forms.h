@@ -23,9 +23,8 @@ public:
     const report::Layout& layout() const { return layout_; }
     // The pages of the query's visible rows.
     std::vector<report::Page> build() const;
-    // Shows the pages in the print preview (see report::presentPages); the path of the PDF
-    // written instead under SDELKA_NO_OPEN=1.
-    QString present(QWidget* parent) const;
+    // Shows the pages in the print preview (see report::presentPages).
+    void present(QWidget* parent) const;
 
 private:
     report::Layout layout_;

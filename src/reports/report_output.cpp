@@ -1,15 +1,14 @@
 #include "reports/report_output.h"
 
 #include "reports/report_text.h"
-#include "spreadsheet/export_folder.h"
+#include "spreadsheet/export_target.h"
 #include "spreadsheet/whole_file.h"
+#include "widgets/desktop.h"
 #include "widgets/messages.h"
 
 #include <QAction>
 #include <QBuffer>
-#include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -94,24 +93,8 @@ QString writePdf(const std::vector<Page>& pages, bool landscape, const QString& 
     return failure ? failure->text : QString();
 }
 
-QString presentPages(const std::vector<Page>& pages, bool landscape, const QString& title,
-                     QWidget* parent, const std::vector<PreviewAction>& actions) {
-    const QString folder = exportDirectory();
-    const QString fileName =
-        fileNamePart(title) + QLatin1Char(' ') +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) +
-        QStringLiteral(".pdf");
-    const auto save = [&](const QString& path) {
-        const QString failure = writePdf(pages, landscape, path);
-        if (!failure.isEmpty())
-            showError(failure);
-        return failure.isEmpty();
-    };
-    if (openingDisabled()) {
-        QDir().mkpath(folder);
-        const QString path = QDir(folder).filePath(fileName);
-        return save(path) ? path : QString();
-    }
+void presentPages(const std::vector<Page>& pages, bool landscape, const QString& title,
+                  QWidget* parent, const std::vector<PreviewAction>& actions) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(pageLayout(landscape));
     printer.setDocName(title);
@@ -122,23 +105,26 @@ QString presentPages(const std::vector<Page>& pages, bool landscape, const QStri
     if (auto* toolbar = preview.findChild<QToolBar*>()) {
         QAction* pdf = toolbar->addAction(QStringLiteral("PDF…"));
         pdf->setObjectName(QStringLiteral("PdfAction"));
-        QObject::connect(pdf, &QAction::triggered, &preview, [&] {
-            QDir().mkpath(folder);
-            const QString path = QFileDialog::getSaveFileName(&preview, QStringLiteral("PDF…"),
-                                                              QDir(folder).filePath(fileName),
-                                                              QStringLiteral("PDF (*.pdf)"));
-            if (!path.isEmpty())
-                save(path);
-        });
-    }
-    if (auto* toolbar = preview.findChild<QToolBar*>()) {
+        QObject::connect(pdf, &QAction::triggered, &preview, guarded([&] {
+                             const ExportTarget& target = ExportTarget::program();
+                             QDir().mkpath(target.directory());
+                             const QString path =
+                                 askFileName(&preview, QStringLiteral("PDF…"),
+                                             target.fileFor(title, QStringLiteral(".pdf")),
+                                             QStringLiteral("PDF (*.pdf)"));
+                             if (path.isEmpty())
+                                 return;
+                             const QString failure = writePdf(pages, landscape, path);
+                             if (!failure.isEmpty())
+                                 showError(failure);
+                         }));
         for (const PreviewAction& extra : actions) {
             QAction* action = toolbar->addAction(extra.text);
+            action->setObjectName(extra.name);
             QObject::connect(action, &QAction::triggered, &preview, guarded(extra.run));
         }
     }
-    preview.exec();
-    return {};
+    showPreview(preview);
 }
 
 } // namespace sdelka::report

@@ -20,15 +20,15 @@ QByteArray pdfBytes(const std::vector<Page>& pages, bool landscape);
 // new one is written; the one line that says why it could not be, or nothing.
 QString writePdf(const std::vector<Page>& pages, bool landscape, const QString& path);
 
-// Shows the pages in the print preview, from which the user prints them or saves them as a PDF
-// file ("PDF…"). With SDELKA_NO_OPEN=1 nothing is shown: the pages go into a PDF file in the
-// export folder, whose path is returned (empty otherwise, or when it could not be written).
 // More commands of the preview's tool bar, such as the report's spreadsheet.
 struct PreviewAction {
     QString text;
+    QString name; // the action's object name
     std::function<void()> run;
 };
-QString presentPages(const std::vector<Page>& pages, bool landscape, const QString& title,
-                     QWidget* parent, const std::vector<PreviewAction>& actions = {});
+// Shows the pages in the print preview, from which the user prints them or saves them as a PDF
+// file ("PDF…", which offers a name in the export folder).
+void presentPages(const std::vector<Page>& pages, bool landscape, const QString& title,
+                  QWidget* parent, const std::vector<PreviewAction>& actions = {});
 
 } // namespace sdelka::report

@@ -1,6 +1,6 @@
 #include "reports/summary_reports_screen.h"
 
-#include "catalogs/catalog_common.h"
+#include "spreadsheet/export_result.h"
 #include "widgets/busy_scope.h"
 #include "widgets/controls.h"
 #include "widgets/messages.h"
@@ -96,19 +96,17 @@ bool TForm18::periodValid() const {
     return false;
 }
 
-QString TForm18::showReport(PeriodReport& report, const QString& name) {
+void TForm18::showReport(PeriodReport& report, const QString& name) {
     if (!periodValid())
-        return {};
+        return;
     report.load(period(), kind(), name);
-    QString pdf;
     try {
-        pdf = report.present(this);
+        report.present(this);
     } catch (...) {
         report.query.close();
         throw;
     }
     report.query.close();
-    return pdf;
 }
 
 void TForm18::exportToSpreadsheet() {

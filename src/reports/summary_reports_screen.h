@@ -48,9 +48,8 @@ public:
     void setKind(OutputKind kind);
     ReportPeriod period() const { return {DTPicker1->date(), DTPicker2->date()}; }
 
-    // A report button: the report of the period and kind in the preview. The path of the PDF
-    // written instead when the preview is not shown (SDELKA_NO_OPEN=1).
-    QString showReport(PeriodReport& report, const QString& name);
+    // A report button: the report of the period and kind in the preview.
+    void showReport(PeriodReport& report, const QString& name);
     void exportToSpreadsheet();
 
 private:

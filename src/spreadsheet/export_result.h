@@ -12,7 +12,7 @@ namespace sdelka {
 using ExportProgress = std::function<void(int done, int total)>;
 
 // What came of an export, for the caller to show: the errors first, in the order they
-// happened, then the notice.
+// happened, then the file.
 struct ExportResult {
     // Whether the workbook was started; when it was not, nothing was written and the errors
     // say why.
@@ -20,29 +20,18 @@ struct ExportResult {
     std::vector<SpreadsheetMessage> errors;
     // The file written; empty if none was.
     QString savedPath;
-    // Where the file is, for the user who has it open in the spreadsheet program; none when the
-    // file was not written or not opened.
-    std::optional<SpreadsheetMessage> notice;
+    // Whether the file is to be opened in the desktop's spreadsheet program.
+    bool open = false;
 };
 
 // Every export starts and ends alike: a new workbook titled for what it holds (a result with
 // started false and the reason when it cannot be begun), and at the end the file saved and
 // what came of it.
-inline ExportResult beginExport(SpreadsheetWriter& writer, const QString& title) {
-    writer.setTitle(title);
-    ExportResult result;
-    result.started = writer.OpenWorkbook(QString()) != -1;
-    if (!result.started)
-        result.errors = writer.takeErrors();
-    return result;
-}
+ExportResult beginExport(SpreadsheetWriter& writer, const QString& title);
+void finishExport(SpreadsheetWriter& writer, ExportResult& result);
 
-inline void finishExport(SpreadsheetWriter& writer, ExportResult& result) {
-    writer.SetVisible(true);
-    result.errors = writer.takeErrors();
-    result.savedPath = writer.savedPath();
-    if (writer.savedOpened())
-        result.notice = writer.savedNotice();
-}
+// What a screen shows of an export: each error in a box; a file written whole is opened in the
+// desktop's spreadsheet program when its target says so, and the user told where it is.
+void showExportResult(const ExportResult& result);
 
 } // namespace sdelka

@@ -1,15 +1,11 @@
 #include "spreadsheet/spreadsheet_writer.h"
 
-#include "spreadsheet/export_folder.h"
+#include "spreadsheet/export_target.h"
 #include "spreadsheet/whole_file.h"
 
-#include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
-#include <QUrl>
 
 #include <xlsxwriter.h>
 
@@ -30,7 +26,6 @@ const QString OpenFailedText = QStringLiteral("Ошибка открытия ф�
 const QString OpenFailedCaption = QStringLiteral("Ошибка");
 const QString SheetCaption = QStringLiteral("Ошибочный номер листа Microsoft Excel");
 const QString CellCaption = QStringLiteral("Ошибка Microsoft Excel");
-const QString SavedCaption = QStringLiteral("Excel");
 
 // The built-in number format "@": the cell holds text as typed.
 constexpr std::uint8_t TextNumFormat = 49;
@@ -164,32 +159,6 @@ std::optional<QByteArray> readAll(int fd) {
 
 } // namespace
 
-QString exportDirectory() {
-    const QString configured = qEnvironmentVariable("SDELKA_EXPORT_DIR");
-    if (!configured.isEmpty())
-        return configured;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-           QStringLiteral("/Sdelka");
-}
-
-ExportTarget ExportTarget::fromEnvironment() {
-    return {exportDirectory(), {}, !openingDisabled()};
-}
-
-bool openingDisabled() {
-    return qEnvironmentVariable("SDELKA_NO_OPEN") == QLatin1String("1");
-}
-
-// The title as part of a file name: characters that no file system accepts become "_".
-QString fileNamePart(const QString& title) {
-    QString part = title.trimmed();
-    for (QChar& ch : part) {
-        if (ch.unicode() < 0x20 || QStringView(u"/\\:*?\"<>|").contains(ch))
-            ch = QLatin1Char('_');
-    }
-    return part.isEmpty() ? QStringLiteral("Отчет") : part;
-}
-
 SpreadsheetWriter::SpreadsheetWriter(QString title) : title_(std::move(title)) {}
 
 void SpreadsheetWriter::setTarget(const ExportTarget& target) {
@@ -207,9 +176,8 @@ void SpreadsheetWriter::setTitle(const QString& title) {
 int SpreadsheetWriter::OpenWorkbook(const QString& fileName) {
     discard();
     errors_.clear();
-    target_ = chosenTarget_.value_or(ExportTarget::fromEnvironment());
-    const QString dir =
-        target_.file.isEmpty() ? target_.folder : QFileInfo(target_.file).absolutePath();
+    target_ = chosenTarget_.value_or(ExportTarget::program());
+    const QString dir = target_.directory();
     if (!fileName.isEmpty() || !QDir().mkpath(dir) || !QFileInfo(dir).isWritable()) {
         fail(OpenFailedText, OpenFailedCaption);
         return -1;
@@ -236,12 +204,7 @@ int SpreadsheetWriter::SetVisible(bool visible) {
     if (!visible || workbook_ == nullptr)
         return 1;
     savedPath_ = save();
-    savedOpened_ = false;
     discard();
-    if (!savedPath_.isEmpty() && target_.open) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(savedPath_));
-        savedOpened_ = true;
-    }
     return 1;
 }
 
@@ -253,14 +216,6 @@ std::optional<SpreadsheetMessage> SpreadsheetWriter::lastError() const {
 
 std::vector<SpreadsheetMessage> SpreadsheetWriter::takeErrors() {
     return std::exchange(errors_, {});
-}
-
-std::optional<SpreadsheetMessage> SpreadsheetWriter::savedNotice() const {
-    if (savedPath_.isEmpty())
-        return std::nullopt;
-    return SpreadsheetMessage{
-        QStringLiteral("Файл сохранен: %1").arg(QDir::toNativeSeparators(savedPath_)),
-        SavedCaption};
 }
 
 void SpreadsheetWriter::fail(const QString& text, const QString& caption) {
@@ -447,11 +402,8 @@ QString SpreadsheetWriter::save() {
         }
         return target_.file;
     }
-    // "{title} {time}.xlsx", with " (2)", " (3)" … when an export of the same second is there.
-    const QString base =
-        QDir(target_.folder)
-            .filePath(fileNamePart(title_) + QLatin1Char(' ') +
-                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
+    // The title's name, with " (2)", " (3)" … when an export of the same second is there.
+    const QString base = target_.fileFor(title_, {});
     for (int n = 1; n < 1000; ++n) {
         const QString candidate =
             base + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QStringLiteral(".xlsx");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/money.h"
-#include "spreadsheet/export_folder.h"
+#include "spreadsheet/export_target.h"
 
 #include <QDate>
 #include <QString>
@@ -57,9 +57,9 @@ public:
     // created or written to.
     int OpenWorkbook(const QString& fileName);
 
-    // true saves the open workbook and opens it; savedNotice() then tells the user where it is,
-    // or an error is kept when it could not be saved. Afterwards no workbook is open. false, or
-    // no open workbook, does nothing. Always 1.
+    // true saves the open workbook into its target (savedPath() then tells where), or keeps
+    // the error when it could not be saved. Afterwards no workbook is open. false, or no open
+    // workbook, does nothing. Always 1. Opening the file is the caller's (showExportResult).
     int SetVisible(bool visible);
 
     // Writes the value only: a numeric text becomes a number (unless the cell was formatted as
@@ -93,11 +93,8 @@ public:
 
     // The file written by the last SetVisible(true); empty if none was written.
     QString savedPath() const { return savedPath_; }
-    // What tells the user where that file is, captioned "Excel"; none if no file was written.
-    std::optional<SpreadsheetMessage> savedNotice() const;
-    // Whether that file was handed to the desktop's spreadsheet program (not with
-    // SDELKA_NO_OPEN=1); the notice is for a user who has it in front of them.
-    bool savedOpened() const { return savedOpened_; }
+    // The target of the last workbook opened.
+    const ExportTarget& target() const { return target_; }
 
 private:
     enum CellFlag : std::uint8_t { TextFormat = 1, Bold = 2, TwoDecimals = 4, DateFormat = 8 };
@@ -117,7 +114,6 @@ private:
 
     QString title_;
     QString savedPath_;
-    bool savedOpened_ = false;
     std::vector<SpreadsheetMessage> errors_;
 
     lxw_workbook* workbook_ = nullptr;

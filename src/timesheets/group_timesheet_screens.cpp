@@ -1,6 +1,6 @@
 #include "timesheets/group_timesheet_screens.h"
 
-#include "catalogs/catalog_common.h"
+#include "spreadsheet/export_result.h"
 #include "timesheets/timesheet_statements.h"
 #include "widgets/busy_scope.h"
 #include "widgets/controls.h"

@@ -34,6 +34,8 @@ public:
     void selectMonth();
     void refresh();
     void exportToSpreadsheet();
+    // The writer of "Excel", which writes into the program's export folder unless given another.
+    SpreadsheetWriter& writer() { return writer_; }
 
     int chosenMonth() const { return ComboBox1->currentIndex() + 1; }
     int chosenYear() const { return cb_year->currentData().toInt(); }

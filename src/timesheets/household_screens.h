@@ -1,8 +1,8 @@
 #pragma once
 
-#include "catalogs/catalog_common.h"
 #include "data/data_module.h"
 #include "timesheets/household_store.h"
+#include "widgets/catalog_choice.h"
 #include "widgets/data_grid.h"
 #include "widgets/digit_edit.h"
 

@@ -1,8 +1,8 @@
 #include "timesheets/month_timesheet_screen.h"
 
-#include "catalogs/catalog_common.h"
 #include "core/calendar.h"
 #include "positions/hours_ledger.h"
+#include "spreadsheet/export_result.h"
 #include "timesheets/timesheet_statements.h"
 #include "widgets/busy_scope.h"
 #include "widgets/controls.h"

@@ -50,6 +50,8 @@ public:
     void refresh();
     void rebuild();
     void exportToSpreadsheet();
+    // The writer of "Excel", which writes into the program's export folder unless given another.
+    SpreadsheetWriter& writer() { return writer_; }
 
     // A double click on a worker's line: his pay statement of the month.
     std::function<void(int workerId, int month, int year)> openPayStatement;

@@ -1,8 +1,8 @@
 #include "timesheets/shift_timesheet_screen.h"
 
-#include "catalogs/catalog_common.h"
 #include "core/calendar.h"
 #include "positions/hours_ledger.h"
+#include "spreadsheet/export_result.h"
 #include "timesheets/month_timesheet.h"
 #include "timesheets/shift_timesheet.h"
 #include "timesheets/timesheet_statements.h"
@@ -248,20 +248,18 @@ void TForm19::attachMonthSheet(TForm15& sheet) {
     Button6->setEnabled(true);
 }
 
-QString TForm19::print() {
+void TForm19::print() {
     if (!monthSheet_ || ComboBox2->currentIndex() < 0)
-        return {};
+        return;
     TForm15& sheet = *monthSheet_;
     sheet.load(chosenMonth(), chosenYear());
-    QString pdf;
     try {
-        pdf = sheet.present(this);
+        sheet.present(this);
     } catch (...) {
         sheet.query.close();
         throw;
     }
     sheet.query.close();
-    return pdf;
 }
 
 } // namespace sdelka

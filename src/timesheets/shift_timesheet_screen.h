@@ -53,9 +53,10 @@ public:
     void refresh();
     void rebuild();
     void exportToSpreadsheet();
-    // "Печать": the month sheet of the chosen month in the preview; the path of the PDF written
-    // instead when the preview is not shown (SDELKA_NO_OPEN=1).
-    QString print();
+    // The writer of "Excel", which writes into the program's export folder unless given another.
+    SpreadsheetWriter& writer() { return writer_; }
+    // "Печать": the month sheet of the chosen month in the preview.
+    void print();
 
     // The printed month sheet; "Печать" can be used once it is there.
     void attachMonthSheet(TForm15& sheet);

@@ -45,8 +45,6 @@ protected:
         HoursLedger(*dm_).rebuildMonth(3, 2026);
         HouseholdStore(*dm_).insert(
             {{1, 7777, 0, 50}, QDate(2026, 3, 4), 4, *Money::parse(u"100"), false});
-        qputenv("SDELKA_EXPORT_DIR", dir.path().toUtf8());
-        qputenv("SDELKA_NO_OPEN", "1");
     }
     Outcome run(QStringList args, bool asExport = true) {
         QProcess process;

@@ -47,12 +47,13 @@ TEST_F(ProgramScreensTest, EveryBuiltScreenOpensFromTheRegisterWhichThenShowsTod
         EXPECT_EQ(reg.DateT->date(), QDate::currentDate()) << screen;
         EXPECT_TRUE(dm_->Smena1.isOpen()) << screen;
     }
-    // The pay statement of the selected position's worker, written as a PDF in a test run.
-    ASSERT_EQ(qEnvironmentVariable("SDELKA_NO_OPEN"), "1");
+    // The pay statement of the selected position's worker, in the preview.
+    DesktopLog desktop;
     MessageLog log;
     EXPECT_TRUE(reg.PayStatementItem->isEnabled());
     reg.PayStatementItem->trigger();
     EXPECT_TRUE(log.empty()) << log.last().toStdString();
+    EXPECT_EQ(desktop.previews().size(), 1);
     EXPECT_EQ(screens.payStatement.title,
               QString("Расчетный листок: Иванов И.И., %1 %2")
                   .arg(QLocale(QLocale::Russian).standaloneMonthName(QDate::currentDate().month()))

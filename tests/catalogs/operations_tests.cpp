@@ -30,8 +30,7 @@ protected:
              "insert into accounts_dep.norm(o_id, norma, prize, price) values (1002, 1, 0, 4.50), "
              "(1002, 2, 0, 3.00), (1002, 3, 0, 5.25), (1003, 1, 0, 2);");
         exportDir.emplace();
-        qputenv("SDELKA_EXPORT_DIR", exportDir->path().toUtf8());
-        qputenv("SDELKA_NO_OPEN", "1");
+        writer.setTarget({exportDir->path(), {}, true});
         norms = std::make_unique<TForm22>(*dm_);
         editor = std::make_unique<TForm10>(*dm_);
         list = std::make_unique<TForm4>(*dm_, *editor, *norms, writer);
@@ -271,8 +270,7 @@ TEST_F(OperationsTest, ExcelWritesEveryOperationWithItsOwnPriceAsANumber) {
     });
     ASSERT_TRUE(exported.started);
     EXPECT_EQ(exported.errors, std::vector<SpreadsheetMessage>{});
-    // SDELKA_NO_OPEN=1: the file is not opened, so there is nobody to tell where it is.
-    EXPECT_FALSE(exported.notice.has_value());
+    EXPECT_TRUE(exported.open);
     const int operations =
         scalar("select count(*) from accounts_dep.oper o join accounts_dep.vid_oper v on "
                "v.id = o.vid join accounts_dep.izdel i on i.id = o.i_id")
@@ -303,7 +301,9 @@ TEST_F(OperationsTest, ExcelWritesEveryOperationWithItsOwnPriceAsANumber) {
                                      {"D1", "Вид"}})
         EXPECT_EQ(sheet.cell(ref)->value, title);
 
-    // The screen's button writes the same cells.
+    // The screen's button writes the same cells, opens the file in the spreadsheet program and
+    // says where it is.
+    DesktopLog desktop;
     list->exportToSpreadsheet();
     EXPECT_NE(writer.savedPath(), direct);
     const Sheet onScreen = readSheet(writer.savedPath());
@@ -311,7 +311,11 @@ TEST_F(OperationsTest, ExcelWritesEveryOperationWithItsOwnPriceAsANumber) {
     for (const auto& [ref, cell] : sheet.cells)
         EXPECT_EQ(onScreen.cell(ref)->value, cell.value) << ref.toStdString();
     EXPECT_EQ(list->Button5->text(), "Excel");
-    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(desktop.opened(), QStringList{writer.savedPath()});
+    ASSERT_EQ(log.boxes().size(), 1u);
+    EXPECT_EQ(log.boxes()[0].kind, MessageKind::Information);
+    EXPECT_EQ(log.last(), "Файл сохранен: " + QDir::toNativeSeparators(writer.savedPath()));
+    log.clear();
 
     // What goes wrong comes back in the result and the screen shows it as error boxes; a
     // workbook that cannot be started stops the export before its first row.
@@ -328,7 +332,7 @@ TEST_F(OperationsTest, ExcelWritesEveryOperationWithItsOwnPriceAsANumber) {
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.what);
-        qputenv("SDELKA_EXPORT_DIR", f.dir.toUtf8());
+        writer.setTarget({f.dir, {}, true});
         int calls = 0;
         const ExportResult failed = exportPrices(*dm_, writer, [&](int done, int total) {
             ++calls;
@@ -348,7 +352,6 @@ TEST_F(OperationsTest, ExcelWritesEveryOperationWithItsOwnPriceAsANumber) {
         EXPECT_TRUE(isFailure(failed.errors[0].text)) << failed.errors[0].text.toStdString();
         EXPECT_EQ(failed.errors[0].caption, openFailed.caption);
         EXPECT_TRUE(failed.savedPath.isEmpty());
-        EXPECT_FALSE(failed.notice.has_value());
 
         // On screen the folder goes when the button first shows how far the export got.
         log.clear();

@@ -9,7 +9,6 @@
 #include "timesheets/month_timesheet_screen.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace sdelka;
@@ -192,18 +191,15 @@ TEST_F(PayStatementTest, TheSpreadsheetHoldsThePrintedStatement) {
 // nothing.
 TEST_F(PayStatementTest, AWorkerWhoIsNotThereIsRefused) {
     MessageLog log;
-    QTemporaryDir folder;
-    const QByteArray exportDir = qgetenv("SDELKA_EXPORT_DIR");
-    qputenv("SDELKA_EXPORT_DIR", folder.path().toUtf8());
+    DesktopLog desktop;
     PayStatement statement(*db_);
     SpreadsheetWriter writer;
     guarded([&] { showPayStatement(statement, writer, 9999, 3, 2026, nullptr); })();
-    qputenv("SDELKA_EXPORT_DIR", exportDir);
     ASSERT_EQ(log.boxes().size(), 1u);
     EXPECT_EQ(log.boxes()[0].kind, MessageKind::Error);
     EXPECT_EQ(log.last(), "Работника с номером 9999 нет в списке работников.");
     EXPECT_FALSE(statement.query.isOpen());
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{});
+    EXPECT_EQ(desktop.previews(), QStringList{});
 }
 
 TEST_F(PayStatementTest, ADoubleClickOnAWorkersLineOfTheTimesheetOpensHisStatement) {

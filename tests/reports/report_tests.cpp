@@ -439,14 +439,22 @@ TEST_F(ReportTest, EveryLayoutPrintsTheLongestTextsWhole) {
     EXPECT_FALSE(printed.contains(QChar(0x2026))) << printed.toStdString();
 }
 
+// The preview as a user saves it: "PDF…" offers a file of the report's title in the export
+// folder, which holds the pages, their title and total.
 TEST_F(ReportTest, APdfOfTheReportHoldsItsPagesTitleAndTotal) {
-    ASSERT_EQ(qEnvironmentVariable("SDELKA_NO_OPEN"), "1");
+    DesktopLog desktop;
+    MessageLog log;
     TForm16 report(*db_);
     report.setPeriod(March, April);
     report.query.open();
     report.title = "Отчет по рабочим за март 2026";
-    const QString path = report.present(nullptr);
-    ASSERT_FALSE(path.isEmpty());
+    report.present(nullptr);
+    EXPECT_EQ(desktop.previews(), QStringList{report.title});
+    ASSERT_EQ(desktop.saved().size(), 1);
+    const QString path = desktop.saved().front();
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(report.title + " ")) << path.toStdString();
+    EXPECT_TRUE(path.endsWith(".pdf"));
+    EXPECT_TRUE(log.empty()) << log.last().toStdString();
     QProcess text;
     text.start("pdftotext", {"-layout", path, "-"});
     ASSERT_TRUE(text.waitForFinished(30000));

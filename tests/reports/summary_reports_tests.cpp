@@ -90,6 +90,13 @@ protected:
 };
 
 TEST_F(SummaryReportsTest, EachKindPrintsItsOwnRowsOfThePreviousMonth) {
+    DesktopLog desktop;
+    // The PDF the user saves from the preview of a report button.
+    const auto printed = [&](PeriodReport& report, const char* name) {
+        const qsizetype before = desktop.saved().size();
+        screen->showReport(report, QString::fromUtf8(name));
+        return desktop.saved().size() == before + 1 ? desktop.saved().back() : QString();
+    };
     onScreen([&] {
         EXPECT_EQ(screen->DTPicker1->date(), QDate(2026, 3, 1));
         EXPECT_EQ(screen->DTPicker2->date(), QDate(2026, 4, 1));
@@ -102,7 +109,7 @@ TEST_F(SummaryReportsTest, EachKindPrintsItsOwnRowsOfThePreviousMonth) {
         };
         for (const auto& [radio, total] : kinds) {
             radio->setChecked(true);
-            const QString pdf = screen->showReport(*workers, "Отчет по рабочим");
+            const QString pdf = printed(*workers, "Отчет по рабочим");
             ASSERT_FALSE(pdf.isEmpty());
             const QString text = pdfText(pdf);
             EXPECT_TRUE(text.contains("Отчет по рабочим за период с 01.03.2026 по 01.04.2026"));
@@ -114,19 +121,19 @@ TEST_F(SummaryReportsTest, EachKindPrintsItsOwnRowsOfThePreviousMonth) {
         screen->RadioAll->setChecked(true);
         screen->DTPicker1->setDate(QDate(2026, 3, 2));
         screen->DTPicker2->setDate(QDate(2026, 3, 2));
-        const QString empty = pdfText(screen->showReport(*detail, "Детальный отчет по рабочим"));
+        const QString empty = pdfText(printed(*detail, "Детальный отчет по рабочим"));
         EXPECT_EQ(empty.count('\f'), 1);
         EXPECT_FALSE(empty.contains("Иванов"));
         EXPECT_TRUE(log.empty());
         screen->DTPicker1->setDate(QDate(2026, 3, 3));
-        EXPECT_EQ(screen->showReport(*detail, "Детальный отчет по рабочим"), QString());
+        EXPECT_EQ(printed(*detail, "Детальный отчет по рабочим"), QString());
         EXPECT_EQ(log.last(), "Начало периода позже его конца!");
         log.clear();
         // A kind with no row in the period still prints the period's household works.
         screen->RadioFinished->setChecked(true);
         screen->DTPicker1->setDate(QDate(2026, 3, 3));
         screen->DTPicker2->setDate(QDate(2026, 3, 5));
-        const QString none = pdfText(screen->showReport(*detail, "Детальный отчет по рабочим"));
+        const QString none = pdfText(printed(*detail, "Детальный отчет по рабочим"));
         EXPECT_FALSE(none.contains("Иванов"));
         EXPECT_TRUE(none.simplified().contains("Хоз.р.: 400.00 333.33")) << none.toStdString();
     });

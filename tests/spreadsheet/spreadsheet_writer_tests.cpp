@@ -1,6 +1,7 @@
 // The writer is checked through the .xlsx files it leaves in the export folder: each file is
 // unzipped and its sheet, shared strings and styles read back. Its failures and notices are
 // checked as it reports them; no test may see a message box, since the writer shows none.
+#include "spreadsheet/export_result.h"
 #include "spreadsheet/spreadsheet_writer.h"
 #include "support/screen_helpers.h"
 #include "support/xlsx_reader.h"
@@ -42,13 +43,19 @@ SpreadsheetMessage writeError(int sheet, int column, int row, const QString& cap
             caption};
 }
 
+// A writer into a folder of its own, as a screen's writer of the program's target.
+struct TestWriter : SpreadsheetWriter {
+    explicit TestWriter(const QString& folder, QString title = QStringLiteral("Отчет"))
+        : SpreadsheetWriter(std::move(title)) {
+        setTarget({folder, {}, false});
+    }
+};
+
 class SpreadsheetWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         exportDir = tmp.filePath(QStringLiteral("Выгрузка"));
-        qputenv("SDELKA_EXPORT_DIR", exportDir.toUtf8());
-        qputenv("SDELKA_NO_OPEN", "1");
     }
     void TearDown() override { EXPECT_TRUE(log.empty()) << "the writer showed a message box"; }
     // Every file in the export folder, hidden ones included.
@@ -92,7 +99,7 @@ TEST_F(SpreadsheetWriterTest, CellsGetTheirTypeAndFormat) {
         {"7", false, false, true, Cell{true, "7", false, true}},
         {"", false, true, true, std::nullopt},
     };
-    SpreadsheetWriter writer;
+    TestWriter writer(exportDir);
     ASSERT_EQ(writer.OpenWorkbook(QString()), 1);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -129,7 +136,7 @@ TEST_F(SpreadsheetWriterTest, NumbersStayNumbersAtAnySizeAndSign) {
         {1234.5, {}, true},           {-0.5, {}, true},     {1000000, {}, true},
         {-1234.56, "-1234,56", true}, {1000, "1000", true}, {0, "1\u00A0234,5", false},
     };
-    SpreadsheetWriter writer;
+    TestWriter writer(exportDir);
     ASSERT_EQ(writer.OpenWorkbook(QString()), 1);
     int row = 0;
     for (const Case& c : cases) {
@@ -160,7 +167,7 @@ TEST_F(SpreadsheetWriterTest, NumbersStayNumbersAtAnySizeAndSign) {
 }
 
 TEST_F(SpreadsheetWriterTest, RewritingACellKeepsWhatTheWriteDoesNotSet) {
-    SpreadsheetWriter writer;
+    TestWriter writer(exportDir);
     ASSERT_EQ(writer.OpenWorkbook(QString()), 1);
     // A cell formatted as text stays text; the plain form keeps bold too.
     writer.WriteCell(1, 1, 1, "x", true, false, true);
@@ -190,7 +197,7 @@ TEST_F(SpreadsheetWriterTest, RewritingACellKeepsWhatTheWriteDoesNotSet) {
 
 TEST_F(SpreadsheetWriterTest, EveryColumnFitsItsLongestValue) {
     const QString longName = QStringLiteral("Сварочный полуавтомат ПДГ-500"); // 29 characters
-    SpreadsheetWriter writer;
+    TestWriter writer(exportDir);
     ASSERT_EQ(writer.OpenWorkbook(QString()), 1);
     writer.WriteCell(1, 2, 1, longName, false, true, false);
     writer.WriteCell(1, 2, 2, "Резак", false, false, false);
@@ -215,7 +222,7 @@ TEST_F(SpreadsheetWriterTest, EveryColumnFitsItsLongestValue) {
 }
 
 TEST_F(SpreadsheetWriterTest, MoneyDatesAndAFrozenHeadingNeedNoReformatting) {
-    SpreadsheetWriter writer;
+    TestWriter writer(exportDir);
     ASSERT_EQ(writer.OpenWorkbook(QString()), 1);
     writer.WriteCell(1, 1, 1, "Сумма", true, true, true);
     writer.FreezeRows(1);
@@ -259,7 +266,7 @@ TEST_F(SpreadsheetWriterTest, BadCellsAreReportedAndWritingGoesOn) {
         {1, 1, 1048577, "1", CellCaption},
         {1, 1, 2, QString(40000, QLatin1Char('a')), CellCaption}, // longer than a cell holds
     };
-    SpreadsheetWriter writer;
+    TestWriter writer(exportDir);
     ASSERT_EQ(writer.OpenWorkbook(QString()), 1);
     EXPECT_FALSE(writer.lastError().has_value());
     // A number goes wrong at the same places as a text, except for the length.
@@ -297,7 +304,7 @@ TEST_F(SpreadsheetWriterTest, BadCellsAreReportedAndWritingGoesOn) {
 }
 
 TEST_F(SpreadsheetWriterTest, ErrorsLastFromOneWorkbookToItsSaving) {
-    SpreadsheetWriter writer;
+    TestWriter writer(exportDir);
     EXPECT_EQ(writer.WriteCell(1, 1, 1, "до"), -1);
     ASSERT_EQ(writer.OpenWorkbook(QString()), 1);
     EXPECT_FALSE(writer.lastError().has_value()) << "a new workbook starts without errors";
@@ -326,8 +333,7 @@ TEST_F(SpreadsheetWriterTest, UnusableExportFolderFailsTheWorkbook) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        qputenv("SDELKA_EXPORT_DIR", c.dir.toUtf8());
-        SpreadsheetWriter writer;
+        TestWriter writer(c.dir);
         EXPECT_EQ(writer.OpenWorkbook(c.fileName), -1);
         EXPECT_EQ(writer.takeErrors(), Messages{OpenFailed});
         // Without a workbook, a cell is a sheet error and making it visible does nothing.
@@ -336,46 +342,66 @@ TEST_F(SpreadsheetWriterTest, UnusableExportFolderFailsTheWorkbook) {
         EXPECT_EQ(writer.SetVisible(true), 1);
         EXPECT_EQ(writer.takeErrors(), Messages{});
         EXPECT_TRUE(writer.savedPath().isEmpty());
-        EXPECT_FALSE(writer.savedNotice().has_value());
     }
     EXPECT_TRUE(exported().isEmpty());
 }
 
-TEST_F(SpreadsheetWriterTest, SavedFileIsToldWhereItIsOrTheLossReported) {
-    SpreadsheetWriter writer;
-    EXPECT_FALSE(writer.savedNotice().has_value()) << "nothing saved yet";
-    ASSERT_EQ(writer.OpenWorkbook(QString()), 1);
+// A saved file is told where it is and opened when its target says so; a file that could not be
+// written is told in one line and never opened.
+TEST_F(SpreadsheetWriterTest, SavedFileIsOpenedAndToldOrTheLossReported) {
+    DesktopLog desktop;
+    TestWriter writer(exportDir);
+    writer.setTarget({exportDir, {}, true});
+    ExportResult saved = beginExport(writer, QStringLiteral("Отчет"));
+    ASSERT_TRUE(saved.started);
     writer.WriteCell(1, 1, 1, "1");
-    const QString path = save(writer);
-    const SpreadsheetMessage notice{"Файл сохранен: " + QDir::toNativeSeparators(path), "Excel"};
-    EXPECT_EQ(writer.savedNotice(), notice);
-    // SDELKA_NO_OPEN=1: nobody has the file in front of them to be told.
-    EXPECT_FALSE(writer.savedOpened());
-    // Making it visible again with no workbook open keeps the notice of the file saved.
+    finishExport(writer, saved);
+    ASSERT_TRUE(saved.errors.empty());
+    showExportResult(saved);
+    EXPECT_EQ(desktop.opened(), QStringList{saved.savedPath});
+    ASSERT_EQ(log.boxes().size(), 1u);
+    EXPECT_EQ(log.boxes()[0].kind, MessageKind::Information);
+    EXPECT_EQ(log.boxes()[0].caption, "Excel");
+    EXPECT_EQ(log.last(), "Файл сохранен: " + QDir::toNativeSeparators(saved.savedPath));
+    // Making it visible again with no workbook open keeps the file saved.
     EXPECT_EQ(writer.SetVisible(true), 1);
-    EXPECT_EQ(writer.savedNotice(), notice);
+    EXPECT_EQ(writer.savedPath(), saved.savedPath);
 
-    // The folder gone before the next saving: the cause in one line, and no file to tell of.
-    ASSERT_EQ(writer.OpenWorkbook(QString()), 1);
+    // A target that is not to be opened: saved, nobody told.
+    log.clear();
+    writer.setTarget({exportDir, {}, false});
+    ExportResult quiet = beginExport(writer, QStringLiteral("Отчет"));
+    writer.WriteCell(1, 1, 1, "1");
+    finishExport(writer, quiet);
+    showExportResult(quiet);
+    EXPECT_FALSE(quiet.savedPath.isEmpty());
+    EXPECT_EQ(desktop.opened().size(), 1);
+    EXPECT_TRUE(log.empty());
+
+    // The folder gone before the next saving: the cause in one line, and no file to open.
+    writer.setTarget({exportDir, {}, true});
+    ExportResult lostResult = beginExport(writer, QStringLiteral("Отчет"));
     writer.WriteCell(1, 1, 1, "2");
     ASSERT_TRUE(QDir(exportDir).removeRecursively());
-    EXPECT_EQ(writer.SetVisible(true), 1);
-    const Messages lost = writer.takeErrors();
+    finishExport(writer, lostResult);
+    const Messages& lost = lostResult.errors;
     ASSERT_EQ(lost.size(), 1u);
     EXPECT_TRUE(
         lost[0].text.startsWith("Не удалось записать файл " + QDir::toNativeSeparators(exportDir)))
         << lost[0].text.toStdString();
     EXPECT_TRUE(lost[0].text.endsWith(": нет такой папки")) << lost[0].text.toStdString();
     EXPECT_EQ(lost[0].caption, "Ошибка");
-    EXPECT_TRUE(writer.savedPath().isEmpty());
-    EXPECT_FALSE(writer.savedNotice().has_value());
-    EXPECT_FALSE(writer.savedOpened());
+    EXPECT_TRUE(lostResult.savedPath.isEmpty());
+    showExportResult(lostResult);
+    EXPECT_EQ(desktop.opened().size(), 1);
+    EXPECT_EQ(log.last(), lost[0].text);
+    log.clear();
 }
 
 TEST_F(SpreadsheetWriterTest, FileIsNamedByTitleAndTime) {
     const QRegularExpression pattern(
         QStringLiteral(R"(^Цены (\d{4}-\d\d-\d\d \d\d-\d\d-\d\d)( \(2\))?\.xlsx$)"));
-    SpreadsheetWriter writer(QStringLiteral("Цены"));
+    TestWriter writer(exportDir, QStringLiteral("Цены"));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     ASSERT_EQ(writer.OpenWorkbook(QString()), 1);
     writer.WriteCell(1, 1, 1, "1");
@@ -414,7 +440,7 @@ TEST_F(SpreadsheetWriterTest, FileIsNamedByTitleAndTime) {
 }
 
 TEST_F(SpreadsheetWriterTest, OnlyMakingItVisibleWritesAndOnlyOnce) {
-    SpreadsheetWriter writer(QStringLiteral("Табель"));
+    TestWriter writer(exportDir, QStringLiteral("Табель"));
     // Before any workbook, nothing happens.
     EXPECT_EQ(writer.SetVisible(true), 1);
     ASSERT_EQ(writer.OpenWorkbook(QString()), 1);

@@ -1,5 +1,6 @@
 #include "support/screen_helpers.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
@@ -23,6 +24,33 @@ MessageLog::MessageLog() {
 
 MessageLog::~MessageLog() {
     setMessageResponder({});
+}
+
+DesktopLog::DesktopLog() : previous_(desktopResponder()) {
+    onPreview = [](QDialog& preview) {
+        if (auto* pdf = preview.findChild<QAction*>(QStringLiteral("PdfAction")))
+            pdf->trigger();
+    };
+    setDesktopResponder([this](const DesktopRequest& r) -> QString {
+        switch (r.kind) {
+        case DesktopRequest::Kind::OpenFile:
+            opened_ << r.path;
+            return {};
+        case DesktopRequest::Kind::ShowPreview:
+            previews_ << r.dialog->windowTitle();
+            if (onPreview)
+                onPreview(*r.dialog);
+            return {};
+        case DesktopRequest::Kind::AskFileName:
+            saved_ << r.path;
+            return r.path;
+        }
+        return {};
+    });
+}
+
+DesktopLog::~DesktopLog() {
+    setDesktopResponder(previous_);
 }
 
 void typeText(QWidget* widget, const QString& text) {

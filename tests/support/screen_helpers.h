@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/printers.h"
+#include "widgets/desktop.h"
 #include "widgets/messages.h"
 
 #include <QApplication>
@@ -30,6 +31,28 @@ public:
 private:
     std::vector<Message> boxes_;
     std::vector<Answer> answers_;
+};
+
+// Stands in for the desktop while it lives: records every file opened, preview shown and file
+// name asked for. A preview is answered as a user who saves it as a PDF under the name it
+// offers ("PDF…"); every file name asked for is the one suggested. It replaces the stand-in
+// before it and puts it back when it goes.
+class DesktopLog {
+public:
+    DesktopLog();
+    ~DesktopLog();
+
+    // The files handed to the desktop's programs, the titles of the previews shown, and the
+    // PDF files saved from them, in order.
+    const QStringList& opened() const { return opened_; }
+    const QStringList& previews() const { return previews_; }
+    const QStringList& saved() const { return saved_; }
+    // What a user does with a preview; by default presses "PDF…".
+    std::function<void(QDialog&)> onPreview;
+
+private:
+    DesktopResponder previous_;
+    QStringList opened_, previews_, saved_;
 };
 
 // A control of a screen by its object name; fails the test when there is none.

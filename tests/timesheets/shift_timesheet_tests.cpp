@@ -81,8 +81,6 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         exportDir.emplace();
-        qputenv("SDELKA_EXPORT_DIR", exportDir->path().toUtf8());
-        qputenv("SDELKA_NO_OPEN", "1");
         seedCatalog();
         addPosition(1, 1, 1, "2026-04-01", "no", 8);
         addPosition(2, 1, 1, "2026-04-02", "no", 5);
@@ -95,10 +93,6 @@ protected:
         HoursLedger(*dm_).rebuildMonth(4, 2026);
         exec("insert into accounts_dep.h_tabel(w_id, month, year, smena, i_type, i_night, id_nom, "
              "d1, d15) values (1, 4, 2026, 0, 7777, 0, 50, 4, 3)");
-    }
-    void TearDown() override {
-        qunsetenv("SDELKA_EXPORT_DIR");
-        DbTest::TearDown();
     }
 
     // A grid's lines as it shows them: the name, the days with hours and the total.
@@ -219,13 +213,16 @@ TEST_F(ShiftTimesheetTest, ThePagesShowTheirShiftsWithTheMonthsDaysDrawnByTheirH
 
 // "Печать": the month sheet of every ledger row of the chosen month, titled with the month.
 TEST_F(ShiftTimesheetTest, PrintingGivesTheMonthSheetOfAllLedgerRows) {
+    DesktopLog desktop;
     TForm19 screen(*dm_);
     TForm15 sheet(*db_);
     screen.attachMonthSheet(sheet);
     screen.prepare(QDate(2026, 4, 20));
     ASSERT_TRUE(screen.Button6->isEnabled());
-    const QString pdf = screen.print();
-    ASSERT_FALSE(pdf.isEmpty());
+    screen.Button6->click();
+    EXPECT_EQ(desktop.previews(), QStringList{"Апрель 2026 г."});
+    ASSERT_EQ(desktop.saved().size(), 1);
+    const QString pdf = desktop.saved().front();
     EXPECT_FALSE(sheet.query.isOpen());
     QProcess text;
     text.start("pdftotext", {"-layout", pdf, "-"});
@@ -342,6 +339,7 @@ TEST_F(ShiftTimesheetTest, ARunningRebuildTakesNoSecondClickAndTheVersionCheckWa
 
 TEST_F(ShiftTimesheetTest, TheSpreadsheetHoldsEachWorkersDaysAndTheirSum) {
     SpreadsheetWriter writer;
+    writer.setTarget({exportDir->path(), {}, false});
     std::vector<std::pair<int, int>> progress;
     const ExportResult result =
         exportShiftTimesheet(*db_, writer, 4, 2026, [&](int done, int total) {
@@ -406,6 +404,7 @@ TEST_F(ShiftTimesheetTest, TheSpreadsheetHoldsEachWorkersDaysAndTheirSum) {
     // when the screen is shown.
     MessageLog log;
     TForm19 screen(*dm_);
+    screen.writer().setTarget({exportDir->path(), {}, false});
     screen.prepare(QDate(2026, 4, 1));
     screen.Button2->click();
     EXPECT_TRUE(log.empty()) << log.last().toStdString();
@@ -418,7 +417,7 @@ TEST_F(ShiftTimesheetTest, TheSpreadsheetHoldsEachWorkersDaysAndTheirSum) {
     QFile file(blocked);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    qputenv("SDELKA_EXPORT_DIR", blocked.toUtf8());
+    screen.writer().setTarget({blocked, {}, true});
     screen.Button2->click();
     ASSERT_EQ(log.boxes().size(), 1u);
     EXPECT_EQ(log.boxes().front().kind, MessageKind::Error);
