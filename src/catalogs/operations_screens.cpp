@@ -1,5 +1,6 @@
 #include "catalogs/operations_screens.h"
 
+#include "catalogs/catalog_store.h"
 #include "catalogs/operation_statements.h"
 #include "catalogs/prices_export.h"
 #include "core/norms.h"
@@ -20,8 +21,6 @@ namespace sdelka {
 namespace {
 
 constexpr int NormIdRole = Qt::UserRole + 1;
-
-const QString OperationTaken = QStringLiteral("Операция с такими параметрами уже заведена!");
 
 // Lets digits and Backspace through, turns "." and "," into "." and drops the rest.
 class PriceKeys : public QObject {
@@ -153,11 +152,7 @@ void TForm22::reject() {
 }
 
 void TForm22::save() {
-    struct Pending {
-        int id;
-        Norm norm;
-    };
-    std::vector<Pending> pending;
+    std::vector<NormRow> pending;
     for (int r = 0; r < DBGrid1->rowCount(); ++r) {
         const NormInput input{DBGrid1->item(r, 0)->text(), DBGrid1->item(r, 1)->text(),
                               DBGrid1->item(r, 2)->text()};
@@ -185,34 +180,18 @@ void TForm22::save() {
     }
     DataSet& operations = dm_.Oper;
     const int row = operations.recNo();
-    {
-        Transaction tx(dm_.ADO_DB);
-        if (newOperation_) {
-            const QVariantMap params{{QStringLiteral("vid"), newOperation_->typeId},
-                                     {QStringLiteral("naimen"), newOperation_->naimen},
-                                     {QStringLiteral("i_id"), newOperation_->productId}};
-            // Another workstation may have entered the same operation meanwhile.
-            if (dm_.CheckExists(sql::OperationExists, params, OperationTaken)) {
-                operationId_ = 0;
-                QDialog::reject();
-                return;
-            }
-            operationId_ =
-                dm_.executeReturning(sql::InsertOperation, QStringLiteral("id"), params).toInt();
-        }
-        for (const Pending& p : pending) {
-            dm_.execute(p.id > 0 ? sql::UpdateNorm : sql::InsertNorm,
-                        {{QStringLiteral("id"), p.id},
-                         {QStringLiteral("o_id"), operationId_},
-                         {QStringLiteral("norma"), p.norm.norma},
-                         {QStringLiteral("price"), p.norm.price.toDatabase()},
-                         {QStringLiteral("prize"), p.norm.prize}});
-        }
-        if (operations.isOpen()) {
-            operations.reopen();
-            operations.setRecNo(row);
-        }
-        tx.commit();
+    try {
+        operationId_ = CatalogStore(dm_).saveNorms(newOperation_, operationId_, pending);
+    } catch (const DuplicateName& taken) {
+        // Another workstation entered the same operation meanwhile.
+        showError(taken.text());
+        operationId_ = 0;
+        QDialog::reject();
+        return;
+    }
+    if (operations.isOpen()) {
+        operations.reopen();
+        operations.setRecNo(row);
     }
     accept();
 }
@@ -337,22 +316,21 @@ void TForm10::save() {
         showError(QStringLiteral("Все поля должны быть заполнены!"));
         return;
     }
-    const QVariantMap params{{QStringLiteral("vid"), TypeId},
-                             {QStringLiteral("naimen"), ComboBox1->currentIndex() == 1 ? 1 : 0},
-                             {QStringLiteral("i_id"), ProductId},
-                             {QStringLiteral("id"), OperationId}};
+    const NewOperation values{TypeId, ComboBox1->currentIndex() == 1 ? 1 : 0, ProductId};
     if (Tag == Mode::Add) {
-        if (dm_.CheckExists(sql::OperationExists, params, OperationTaken))
+        // Told before the norms are typed; written by the norms editor with its first norms,
+        // which checks again under the lock.
+        if (dm_.CheckExists(sql::OperationExists,
+                            {{QStringLiteral("vid"), values.typeId},
+                             {QStringLiteral("naimen"), values.naimen},
+                             {QStringLiteral("i_id"), values.productId}},
+                            OperationTaken))
             return;
-        // Written by the norms editor together with its first norms.
-        Pending = {TypeId, ComboBox1->currentIndex() == 1 ? 1 : 0, ProductId};
+        Pending = values;
         accept();
         return;
-    } else {
-        if (dm_.CheckExists(sql::OtherOperationExists, params, OperationTaken))
-            return;
-        dm_.execute(sql::UpdateOperation, params);
     }
+    CatalogStore(dm_).changeOperation(OperationId, values);
     if (dm_.Oper.isOpen())
         dm_.Oper.reopen();
     accept();

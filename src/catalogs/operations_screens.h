@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogs/catalog_common.h"
+#include "catalogs/catalog_store.h"
 #include "core/money.h"
 #include "data/data_module.h"
 #include "spreadsheet/spreadsheet_writer.h"
@@ -27,13 +28,6 @@ struct OperationChoice {
     QString type;   // the operation type's name
     int naimen = 0; // 0 finished products, otherwise blanks
     QString mark;   // the product's mark
-};
-
-// A new operation as its editor leaves it: written only together with its first norms.
-struct NewOperation {
-    int typeId = 0;
-    int naimen = 0;
-    int productId = 0;
 };
 
 // The norms editor "Норматив": the norms and prices of one operation.

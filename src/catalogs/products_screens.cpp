@@ -1,5 +1,6 @@
 #include "catalogs/products_screens.h"
 
+#include "catalogs/catalog_store.h"
 #include "catalogs/product_group_statements.h"
 #include "core/decimal.h"
 #include "positions/position_store.h"
@@ -124,18 +125,9 @@ void TForm7::save() {
     }
     if (!nameFits(name, QStringLiteral("Марка")))
         return;
-    const QString taken = QStringLiteral("Такая марка изделия уже заведена!");
-    const bool adding = Tag == Mode::Add;
-    if (dm_.CheckExists(
-            adding ? sql::ProductNameTaken : sql::ProductNameTakenByOther,
-            {{QStringLiteral("marka"), name.toUpper()}, {QStringLiteral("id"), ProductId}}, taken))
-        return;
     // A number shown in the user's locale may carry a comma; the statement takes a point.
-    dm_.execute(adding ? sql::InsertProduct : sql::UpdateProduct,
-                {{QStringLiteral("name"), name},
-                 {QStringLiteral("massa"), numberForStatement(massa)},
-                 {QStringLiteral("group"), group},
-                 {QStringLiteral("id"), ProductId}});
+    CatalogStore(dm_).saveProduct(Tag == Mode::Add ? 0 : ProductId, name, numberForStatement(massa),
+                                  group);
     dm_.Izdel.reopen();
     accept();
 }

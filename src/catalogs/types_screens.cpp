@@ -1,6 +1,7 @@
 #include "catalogs/types_screens.h"
 
 #include "catalogs/catalog_statements.h"
+#include "catalogs/catalog_store.h"
 #include "widgets/messages.h"
 
 #include <QGroupBox>
@@ -57,14 +58,7 @@ void TForm9::save() {
         showError(QStringLiteral("Название операции длиннее 128 символов."));
         return;
     }
-    const QVariantMap params{{QStringLiteral("vid"), name.toUpper()},
-                             {QStringLiteral("id"), TypeId}};
-    const bool adding = Tag == Mode::Add;
-    if (dm_.CheckExists(adding ? sql::TypeExists : sql::OtherTypeExists, params,
-                        QStringLiteral("Такая операция уже заведена!")))
-        return;
-    dm_.execute(adding ? sql::InsertType : sql::UpdateType,
-                {{QStringLiteral("vid"), name}, {QStringLiteral("id"), TypeId}});
+    CatalogStore(dm_).saveType(Tag == Mode::Add ? 0 : TypeId, name);
     dm_.Vid_oper.reopen();
     accept();
 }

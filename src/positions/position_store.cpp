@@ -1,5 +1,6 @@
 #include "positions/position_store.h"
 
+#include "data/name_lock.h"
 #include "positions/hours_ledger.h"
 #include "positions/ledger_statements.h"
 #include "positions/position_statements.h"
@@ -152,6 +153,24 @@ void PositionStore::removeProductPositions(int productId,
                               places.value(r, QStringLiteral("data")).toDate());
     if (alsoInTransaction)
         alsoInTransaction();
+    tx.commit();
+}
+
+void PositionStore::addPickedGroup(const PickedGroup& g) {
+    const QVariantMap values{
+        {QStringLiteral("id_p"), g.operatorId}, {QStringLiteral("id_w"), g.workerId},
+        {QStringLiteral("v_id"), g.typeId},     {QStringLiteral("f_count"), g.rate.toDatabase()},
+        {QStringLiteral("f_time"), g.hours},    {QStringLiteral("color"), g.colour}};
+    Transaction tx(dm_.ADO_DB);
+    lockName(dm_.ADO_DB, QStringLiteral("picked group"),
+             QStringLiteral("%1/%2/%3/%4")
+                 .arg(g.operatorId)
+                 .arg(g.workerId)
+                 .arg(g.typeId)
+                 .arg(g.colour));
+    if (dm_.readInt(sql::PaintingGroupTaken, QStringLiteral("cnt"), values) > 0)
+        throw DuplicateGroup();
+    dm_.execute(sql::PaintingInsertGroup, values);
     tx.commit();
 }
 

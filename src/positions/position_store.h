@@ -16,6 +16,12 @@ public:
     DuplicatePosition() : Refusal(QStringLiteral("Позиция с такими параметрами уже заведена!")) {}
 };
 
+// A group refused because the operator's list holds it already.
+class DuplicateGroup : public Refusal {
+public:
+    DuplicateGroup() : Refusal(QStringLiteral("Эта группа уже есть в списке оператора.")) {}
+};
+
 // A position as it is written.
 struct PositionValues {
     int workerId = 0;
@@ -58,6 +64,19 @@ public:
     // Every position of a product goes, and the ledger days they leave are written anew.
     // `alsoInTransaction` runs inside the same transaction (the product's own removal).
     void removeProductPositions(int productId, const std::function<void()>& alsoInTransaction = {});
+
+    // A group of a day's output picked for a painting operator or brigade helper: the worker who
+    // made it, the operation type and colour, its earnings per hour and hours. The same group
+    // picked twice is refused (DuplicateGroup), also from two workstations at once.
+    struct PickedGroup {
+        int operatorId = 0;
+        int workerId = 0;
+        int typeId = 0;
+        Money rate;
+        qint64 hours = 0;
+        int colour = 0;
+    };
+    void addPickedGroup(const PickedGroup& group);
 
     void addHelper(int positionId, int helperId, Money rate, int hours);
     void removeHelper(int scratchId);

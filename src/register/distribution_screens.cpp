@@ -287,20 +287,14 @@ void TForm33::addGroup() {
     const auto group = groups_.pick(Day, CurrentShift);
     if (!group)
         return;
-    const QVariantMap values{
-        {QStringLiteral("id_p"), OperatorId},
-        {QStringLiteral("id_w"), group->workerId},
-        {QStringLiteral("v_id"), group->typeId},
-        {QStringLiteral("f_count"),
-         distribution::hourlyEarnings(group->earnings, group->hours).toDatabase()},
-        {QStringLiteral("f_time"), qlonglong(group->hours)},
-        {QStringLiteral("color"), group->color}};
-    if (dm_.CheckExists(sql::PaintingGroupTaken, values,
-                        QStringLiteral("Эта группа уже есть в списке оператора.")))
-        return;
     closeLists();
     try {
-        dm_.execute(sql::PaintingInsertGroup, values);
+        PositionStore(dm_).addPickedGroup(
+            {OperatorId, group->workerId, group->typeId,
+             distribution::hourlyEarnings(group->earnings, group->hours), qint64(group->hours),
+             group->color});
+    } catch (const DuplicateGroup& taken) {
+        showError(taken.text());
     } catch (const DatabaseError&) {
         showError(QStringLiteral("Невозможно сохранить данные в БД!"));
     }

@@ -96,8 +96,9 @@ TEST_F(WorkstationTest, EightWorkstationsKeepTheLedgerInStepWithThePositions) {
     // other
     const QRegularExpression counts(
         QStringLiteral("inserted=(\\d+) changed=(\\d+) deleted=(\\d+) deadlock=(\\d+) "
-                       "serialization=(\\d+) gone=(\\d+) duplicate=(\\d+) other=(\\d+)"));
-    std::vector<long> total(8, 0);
+                       "serialization=(\\d+) gone=(\\d+) duplicate=(\\d+) other=(\\d+) "
+                       "catalog=(\\d+)"));
+    std::vector<long> total(9, 0);
     QDeadlineTimer deadline(30000);
     for (auto& client : clients_) {
         ASSERT_TRUE(client->waitForFinished(int(deadline.remainingTime())))
@@ -108,14 +109,14 @@ TEST_F(WorkstationTest, EightWorkstationsKeepTheLedgerInStepWithThePositions) {
         EXPECT_EQ(client->exitCode(), 0) << out.toStdString() << err.toStdString();
         const auto m = counts.match(out);
         ASSERT_TRUE(m.hasMatch()) << out.toStdString() << err.toStdString();
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 9; ++i)
             total[i] += m.captured(i + 1).toLong();
     }
     std::cout << "eight workstations: " << total[0] << " inserted, " << total[1] << " changed, "
               << total[2] << " deleted; refused: " << total[3] << " deadlocks, " << total[4]
               << " serialization failures, " << total[5]
               << " changes of positions deleted meanwhile, " << total[6] << " duplicates, "
-              << total[7] << " other\n";
+              << total[7] << " other; " << total[8] << " catalog writes\n";
     // Enough actions ran for the workstations to meet on the same rows.
     EXPECT_GT(total[0] + total[1] + total[2], 8 * 50);
     EXPECT_GT(scalar("select count(*) from accounts_dep.h_tabel where smena > 0").toInt(), 0);
@@ -127,6 +128,22 @@ TEST_F(WorkstationTest, EightWorkstationsKeepTheLedgerInStepWithThePositions) {
                      "i_id, data, smena, color having count(*) > 1) twins")
                   .toInt(),
               0);
+    // Nor do two catalog rows share a name that must be unique, however often the workstations
+    // wrote the same one.
+    EXPECT_GT(total[8], 8 * 5);
+    const std::pair<const char*, const char*> uniques[] = {
+        {"products", "select upper(trim(s_caption)) from cmn_gds_and_srv.gds_and_srv"},
+        {"operation types", "select upper(trim(vid)) from accounts_dep.vid_oper"},
+        {"operations", "select vid || '/' || naimen || '/' || i_id from accounts_dep.oper"},
+        {"picked groups", "select id_p || '/' || id_w || '/' || v_id || '/' || color || '/' || "
+                          "f_time || '/' || f_count from accounts_dep.painting_temp"}};
+    for (const auto& [what, names] : uniques)
+        EXPECT_EQ(
+            rows(QString("select n from (%1) t(n) group by n having count(*) > 1").arg(names)),
+            QStringList{})
+            << what;
+    EXPECT_EQ(scalar("select count(*) from accounts_dep.vid_oper where vid like 'Стресс%'").toInt(),
+              3);
 }
 
 TEST_F(WorkstationTest, AKilledMonthRebuildLeavesTheLedgerAsItWas) {

@@ -9,6 +9,7 @@
 // Each prints "BACKEND <pid>" (its server process) first. rebuild and helpers print "STOPPED"
 // at their stop point and wait there for the caller to kill them.
 
+#include "catalogs/catalog_store.h"
 #include "data/data_module.h"
 #include "positions/hours_ledger.h"
 #include "positions/position_store.h"
@@ -70,6 +71,31 @@ PositionValues randomPosition(QRandomGenerator& rng) {
     return p;
 }
 
+// A write of a catalog row whose name must stay unique, drawn from so few names that the
+// workstations keep writing the same ones: a product's mark (in either letter case), an
+// operation type, a new operation with its norm, a group picked for an operator.
+void randomCatalogWrite(TDataModule6& dm, QRandomGenerator& rng) {
+    const int n = int(rng.bounded(3));
+    switch (rng.bounded(4)) {
+    case 0: {
+        const QString mark = QStringLiteral("Стресс-изделие %1").arg(n);
+        CatalogStore(dm).saveProduct(0, rng.bounded(2) ? mark : mark.toLower(), QStringLiteral("1"),
+                                     50);
+        break;
+    }
+    case 1:
+        CatalogStore(dm).saveType(0, QStringLiteral("Стресс-операция %1").arg(n));
+        break;
+    case 2:
+        CatalogStore(dm).saveNorms(NewOperation{n == 0 ? 10 : 2, int(rng.bounded(2)), 100}, 0,
+                                   {{0, {1, Price::fromInt(3), 0}}});
+        break;
+    default:
+        PositionStore(dm).addPickedGroup({4, 1 + n, 10, Money::fromInt(1), 1, 0});
+        break;
+    }
+}
+
 struct StoredPosition {
     int id = 0;
     PositionValues values;
@@ -108,7 +134,8 @@ std::vector<StoredPosition> readPositions(TDataModule6& dm, int id = 0) {
 enum class Refusal { Deadlock, Serialization, Gone, Duplicate, Other };
 
 Refusal refusalOf(TDataModule6& dm, const DatabaseError& e, int target) {
-    if (dynamic_cast<const DuplicatePosition*>(&e))
+    if (dynamic_cast<const DuplicatePosition*>(&e) || dynamic_cast<const DuplicateName*>(&e) ||
+        dynamic_cast<const DuplicateGroup*>(&e))
         return Refusal::Duplicate;
     const QString text = e.text();
     if (text.contains(QLatin1String("deadlock"), Qt::CaseInsensitive))
@@ -126,13 +153,18 @@ int stress(TDataModule6& dm, quint32 seed, int seconds) {
     QElapsedTimer clock;
     clock.start();
     const qint64 limitMs = qint64(qBound(1, seconds, MaxStressSeconds)) * 1000;
-    int inserted = 0, changed = 0, deleted = 0;
+    int inserted = 0, changed = 0, deleted = 0, catalog = 0;
     int deadlocks = 0, serialization = 0, gone = 0, duplicates = 0, other = 0;
     for (int i = 0; i < MaxStressActions && clock.elapsed() < limitMs; ++i) {
         int target = 0;
         try {
             const std::vector<StoredPosition> positions = readPositions(dm);
             const int n = int(positions.size());
+            if (rng.bounded(5) == 0) {
+                ++catalog; // tried; a name found taken counts among the duplicates
+                randomCatalogWrite(dm, rng);
+                continue;
+            }
             const int roll = int(rng.bounded(100));
             const int insertShare = n < PoolSize ? 50 : 25;
             if (n == 0 || roll < insertShare) {
@@ -181,7 +213,7 @@ int stress(TDataModule6& dm, quint32 seed, int seconds) {
     }
     say(QStringLiteral(
             "inserted=%1 changed=%2 deleted=%3 deadlock=%4 serialization=%5 gone=%6 duplicate=%7 "
-            "other=%8")
+            "other=%8 catalog=%9")
             .arg(inserted)
             .arg(changed)
             .arg(deleted)
@@ -189,7 +221,8 @@ int stress(TDataModule6& dm, quint32 seed, int seconds) {
             .arg(serialization)
             .arg(gone)
             .arg(duplicates)
-            .arg(other));
+            .arg(other)
+            .arg(catalog));
     return other == 0 ? 0 : 1;
 }
 
