@@ -1,8 +1,11 @@
 // The four month timesheets on a table of 2,000,000 positions with one month fully entered, each
-// opened against one plain select of the same sums.
+// opened against one plain select of the sums it reads: the piecework and general timesheets
+// against the month's sums per worker, the household-works and average-piecework ones against
+// the sums of their kind of entries and household rows per worker and night kind.
 #include "bench_checks.h"
 #include "comparisons.h"
 #include "core/calendar.h"
+#include "data/reserved_ids.h"
 #include "timesheet_data.h"
 #include "timesheets/month_timesheet.h"
 
@@ -14,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 using namespace sdelka;
 using namespace sdelka::bench;
@@ -93,19 +97,117 @@ void selectTimesheetSums(benchmark::State& state) {
 }
 BENCHMARK(selectTimesheetSums)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// What a timesheet must show: each row's days sum to its hours; the piecework timesheet has
-// each worker's hours and money of his positions, and the general one his hours and money of
-// positions and entries together and the day sums of all his ledger rows, as the plain select
-// gives them.
+// The month's sums of the entries of one kind per worker and night kind, and the day sums of
+// the ledger's household rows of that kind, each grouped once: what the household-works and
+// average-piecework timesheets read, and nothing else.
+QString kindSumsStatement() {
+    return QStringLiteral(
+               "select w, n, f.t, f.m, %1 from (select f.id_p::int as w, f.i_night as n, "
+               "sum(f.cnt) as t, sum(f.cnt*f.price) as m from accounts_dep.fatigue f where "
+               "f.d_date>=:first and f.d_date<:next and f.id_o=:kind group by 1, 2) f "
+               "full join (select h.w_id as w, h.i_night as n, %2 from accounts_dep.h_tabel h "
+               "where h.year=:year and h.month=:month and h.smena=0 and h.i_type=:kind group by "
+               "1, 2) h using (w, n)")
+        .arg(dayColumns(QStringLiteral("h.")).join(QStringLiteral(", ")), daySums());
+}
+
+bool isKind(TimesheetMode mode) {
+    return mode == TimesheetMode::Household || mode == TimesheetMode::AveragePiecework;
+}
+
+int kindOf(TimesheetMode mode) {
+    return mode == TimesheetMode::Household ? reserved::HouseholdWorks : reserved::AveragePiecework;
+}
+
+QSqlQuery kindSumsQuery(Database& db, TimesheetMode mode) {
+    return monthQuery(db, kindSumsStatement(), kindOf(mode));
+}
+
+// A line of a timesheet as the plain select gives it, by worker and night kind (-1 where the
+// timesheet has one line per worker).
+struct LineSums {
+    qint64 hours = 0;
+    Money money;
+    std::array<qint64, 31> days{};
+};
+using LineKey = std::pair<int, int>;
+using ExpectedLines = std::map<LineKey, LineSums>;
+
+ExpectedLines kindLines(const Rows& rows) {
+    ExpectedLines lines;
+    for (const auto& row : rows) {
+        LineSums& line = lines[{row[0].toInt(), row[1].toInt()}];
+        line.hours = row[2].toLongLong();
+        line.money = decimalOf<2>(row[3]);
+        for (int d = 0; d < 31; ++d)
+            line.days[std::size_t(d)] = row[std::size_t(4 + d)].toLongLong();
+    }
+    return lines;
+}
+
+void selectKindSums(benchmark::State& state) {
+    guarded(state, [&] {
+        QSqlQuery query = kindSumsQuery(timesheetTable().db(), TimesheetMode(state.range(0)));
+        Rows rows;
+        for (auto _ : state) {
+            rows = readSums(query);
+            if (!verified(state, !rows.empty(), "the select of the sums read no rows"))
+                break;
+        }
+        // The ledger's household rows sum to the hours of the entries they were built from.
+        for (const auto& [key, line] : kindLines(rows)) {
+            if (!verified(state, daySum(line.days) == line.hours,
+                          "worker " + std::to_string(key.first) + ", night kind " +
+                              std::to_string(key.second) +
+                              ": the ledger's days do not sum to his hours"))
+                break;
+        }
+        state.counters["rows"] = double(rows.size());
+    });
+}
+BENCHMARK(selectKindSums)
+    ->Arg(int(TimesheetMode::Household))
+    ->Arg(int(TimesheetMode::AveragePiecework))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The lines a timesheet must show, as the plain selects give them: the piecework timesheet each
+// worker's hours and money of his positions; the general one his hours and money of positions
+// and entries together and the day sums of all his ledger rows; the household-works and
+// average-piecework ones, per worker and night kind, the hours and money of his entries of
+// that kind and the day sums of his household rows of that kind.
+ExpectedLines expectedLines(Database& db, TimesheetMode mode) {
+    if (isKind(mode)) {
+        QSqlQuery query = kindSumsQuery(db, mode);
+        return kindLines(readSums(query));
+    }
+    QSqlQuery query = sumsQuery(db);
+    ExpectedLines lines;
+    const bool general = mode == TimesheetMode::General;
+    for (const auto& [worker, m] : workerMonths(readSums(query))) {
+        LineSums& line = lines[{worker, -1}];
+        line.hours = general ? m.pieceHours + m.entryHours : m.pieceHours;
+        line.money = general ? m.pieceMoney + m.entryMoney : m.pieceMoney;
+        line.days = m.days;
+    }
+    return lines;
+}
+
+// What a timesheet must show: each row's days sum to its hours, and its lines are those of the
+// plain select with their hours, money and, except for the piecework timesheet (whose days are
+// those of the piecework rows alone), each of the 31 day cells.
 std::optional<std::string> timesheetDifference(const DataSet& set, TimesheetMode mode,
-                                               const std::map<int, WorkerMonth>& expected) {
-    const bool perWorker = mode == TimesheetMode::Piecework || mode == TimesheetMode::General;
-    if (perWorker && set.recordCount() != int(expected.size()))
-        return "the timesheet has " + std::to_string(set.recordCount()) + " rows for " +
-               std::to_string(expected.size()) + " workers";
+                                               const ExpectedLines& expected) {
+    if (set.recordCount() != int(expected.size()))
+        return "the timesheet has " + std::to_string(set.recordCount()) + " lines; the plain " +
+               "select " + std::to_string(expected.size());
+    const bool withDays = mode != TimesheetMode::Piecework;
     for (int r = 0; r < set.recordCount(); ++r) {
-        const int worker = set.value(r, QStringLiteral("id")).toInt();
-        const std::string who = "worker " + std::to_string(worker) + ": ";
+        const LineKey key{set.value(r, QStringLiteral("id")).toInt(),
+                          isKind(mode) ? set.value(r, QStringLiteral("i_night")).toInt() : -1};
+        const std::string who = "worker " + std::to_string(key.first) +
+                                (isKind(mode) ? ", night kind " + std::to_string(key.second) : "") +
+                                ": ";
         std::array<qint64, 31> days{};
         for (int d = 0; d < 31; ++d)
             days[std::size_t(d)] = set.value(r, QStringLiteral("d%1").arg(d + 1)).toLongLong();
@@ -113,20 +215,24 @@ std::optional<std::string> timesheetDifference(const DataSet& set, TimesheetMode
         const Money money = set.decimal<2>(r, QStringLiteral("f_price"));
         if (daySum(days) != hours)
             return who + "the days do not sum to the row's hours";
-        if (!perWorker)
-            continue;
-        const auto it = expected.find(worker);
+        const auto it = expected.find(key);
         if (it == expected.end())
             return who + "not in the plain select";
-        const WorkerMonth& m = it->second;
-        const bool general = mode == TimesheetMode::General;
-        if (hours != (general ? m.pieceHours + m.entryHours : m.pieceHours))
-            return who + "hours " + std::to_string(hours) + " differ from the plain select's";
-        if (money != (general ? m.pieceMoney + m.entryMoney : m.pieceMoney))
+        const LineSums& line = it->second;
+        if (hours != line.hours)
+            return who + "hours " + std::to_string(hours) + " differ from the plain select's " +
+                   std::to_string(line.hours);
+        if (money != line.money)
             return who + "money " + money.toDatabase().toStdString() +
-                   " differs from the plain select's";
-        if (general && days != m.days)
-            return who + "the day sums differ from the plain select's";
+                   " differs from the plain select's " + line.money.toDatabase().toStdString();
+        if (withDays && days != line.days) {
+            for (std::size_t d = 0; d < days.size(); ++d) {
+                if (days[d] != line.days[d])
+                    return who + "day " + std::to_string(d + 1) + " holds " +
+                           std::to_string(days[d]) + ", the plain select " +
+                           std::to_string(line.days[d]);
+            }
+        }
     }
     return std::nullopt;
 }
@@ -144,8 +250,7 @@ void openTimesheet(benchmark::State& state) {
             if (!verified(state, set.recordCount() > 0 && filled > 0, "the timesheet is empty"))
                 break;
         }
-        QSqlQuery query = sumsQuery(table.db());
-        const auto difference = timesheetDifference(set, mode, workerMonths(readSums(query)));
+        const auto difference = timesheetDifference(set, mode, expectedLines(table.db(), mode));
         verified(state, !difference, difference.value_or(std::string()));
         state.counters["rows"] = set.recordCount();
     });
@@ -163,10 +268,10 @@ AddComparison openPiecework{{"piecework timesheet, 300 workers, 2,000,000 positi
                              "selectTimesheetSums", "openTimesheet/9", 3}};
 AddComparison openHousehold{{"household-works timesheet, 300 workers: opened vs the month's "
                              "sums in one plain select",
-                             "selectTimesheetSums", "openTimesheet/14", 3}};
+                             "selectKindSums/14", "openTimesheet/14", 3}};
 AddComparison openAverage{{"average-piecework timesheet, 300 workers: opened vs the month's "
                            "sums in one plain select",
-                           "selectTimesheetSums", "openTimesheet/15", 3}};
+                           "selectKindSums/15", "openTimesheet/15", 3}};
 AddComparison openGeneral{{"general timesheet, 300 workers, 2,000,000 positions: opened vs "
                            "the month's sums in one plain select",
                            "selectTimesheetSums", "openTimesheet/17", 3}};
