@@ -1,16 +1,16 @@
 // The household rebuild of the hours ledger on the month timesheets' table, against single
-// statements per day and group.
+// statements per day and group and against the bare set-based statement that gives the same rows.
 #include "bench_checks.h"
 #include "comparisons.h"
+#include "core/calendar.h"
+#include "ledger_rows.h"
 #include "positions/hours_ledger.h"
 #include "timesheet_data.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <optional>
 #include <string>
-#include <vector>
+#include <utility>
 
 using namespace sdelka;
 using namespace sdelka::bench;
@@ -77,33 +77,26 @@ void householdStatementByStatement(TDataModule6& dm, int month, int year) {
     }
 }
 
-// The month's household rows of the ledger, each as one line of its values without its id, in
-// a fixed order: what two rebuilds of the same entries must both leave.
-using LedgerRows = std::vector<QString>;
-
-LedgerRows householdRowsOf(TDataModule6& dm, int month, int year) {
-    QStringList columns{QStringLiteral("w_id"), QStringLiteral("smena"), QStringLiteral("i_type"),
-                        QStringLiteral("i_night"), QStringLiteral("id_nom")};
-    columns << dayColumns(QString());
-    const QString list = columns.join(QStringLiteral(", "));
-    DataSet rows(dm.ADO_DB, QStringLiteral("household_check"),
-                 QStringLiteral("select %1 from accounts_dep.h_tabel where smena=0 and "
-                                "month=:month and year=:year order by %1")
-                     .arg(list));
-    rows.setParam(QStringLiteral("month"), month);
-    rows.setParam(QStringLiteral("year"), year);
-    rows.open();
-    LedgerRows result;
-    result.reserve(std::size_t(rows.recordCount()));
-    for (int r = 0; r < rows.recordCount(); ++r) {
-        QStringList values;
-        for (int c = 0; c < columns.size(); ++c) {
-            const QVariant v = rows.value(r, c);
-            values << (v.isNull() ? QStringLiteral("null") : v.toString());
-        }
-        result.push_back(values.join(QLatin1Char(' ')));
-    }
-    return result;
+// The rebuild as the bare set-based statements that give the same rows: the month's household
+// rows deleted, then one row per worker, kind, day/night kind and group inserted, each day's cell
+// the summed hours of that day's entries, in one grouped pass over the month.
+BareRebuild bareRebuild(Database& db) {
+    const MonthRange range = monthRange(Month, Year);
+    return BareRebuild(
+        db,
+        QStringLiteral(
+            "delete from accounts_dep.h_tabel where smena=0 and month=:month and year=:year"),
+        QStringLiteral("insert into accounts_dep.h_tabel(i_type, w_id, i_night, month, year, "
+                       "id_nom, %1) select f.id_o, f.id_p, f.i_night, :month, :year, f.id_nom, %2 "
+                       "from accounts_dep.fatigue f where f.d_date>=:first and f.d_date<:next "
+                       "group by f.id_o, f.id_p, f.i_night, f.id_nom")
+            .arg(dayColumnList(range.days()),
+                 daySumList(range.first, range.days(),
+                            QStringLiteral("sum(f.cnt) filter (where f.d_date=%1)"))),
+        {{QStringLiteral("month"), Month},
+         {QStringLiteral("year"), Year},
+         {QStringLiteral("first"), range.first},
+         {QStringLiteral("next"), range.next}});
 }
 
 // Empties the month's household rows, so a rebuild has to write every one itself.
@@ -114,40 +107,25 @@ void clearHouseholdMonth(BenchDatabase& table) {
                    .arg(Year));
 }
 
-// What each rebuild left, once it ran.
-std::optional<LedgerRows>& statementRows() {
-    static std::optional<LedgerRows> rows;
-    return rows;
-}
-std::optional<LedgerRows>& programRows() {
-    static std::optional<LedgerRows> rows;
-    return rows;
+const QString HouseholdRows = QStringLiteral("smena=0");
+const std::string StatementByStatement = "statement by statement";
+const std::string BareStatement = "by the bare statement";
+const std::string Ledger = "by the ledger";
+
+// What each rebuild left, once it ran; each must leave the same rows as the others.
+RebuiltLedgers& rebuilt() {
+    static RebuiltLedgers ledgers;
+    return ledgers;
 }
 
-// Both rebuilds wrote rows, and the same rows, once both have run.
-void checkHouseholdRows(benchmark::State& state) {
-    if (statementRows() && !verified(state, !statementRows()->empty(),
-                                     "the statement-by-statement rebuild wrote no household rows"))
-        return;
-    if (programRows() &&
-        !verified(state, !programRows()->empty(), "the ledger's rebuild wrote no household rows"))
-        return;
-    if (!statementRows() || !programRows())
-        return;
-    const LedgerRows& a = *statementRows();
-    const LedgerRows& b = *programRows();
-    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-        const QString left = i < a.size() ? a[i] : QStringLiteral("no row");
-        const QString right = i < b.size() ? b[i] : QStringLiteral("no row");
-        if (left != right) {
-            verified(state, false,
-                     "the household rows differ (" + std::to_string(a.size()) + " and " +
-                         std::to_string(b.size()) + " rows); row " + std::to_string(i + 1) +
-                         ": statement by statement \"" + left.toStdString() + "\", ledger \"" +
-                         right.toStdString() + "\"");
-            return;
-        }
-    }
+LedgerRows householdRows(BenchDatabase& table) {
+    return ledgerRows(table.dm(), HouseholdRows, Month, Year);
+}
+
+// The timesheets measured on the same table read the household rows the ledger wrote: a
+// baseline's rebuild is followed by the ledger's own, outside the time measured.
+void restoreLedgerRows(BenchDatabase& table) {
+    HoursLedger(table.dm()).rebuildHouseholdMonth(Month, Year);
 }
 
 void rebuildTimesheetHouseholdSingleStatements(benchmark::State& state) {
@@ -156,12 +134,28 @@ void rebuildTimesheetHouseholdSingleStatements(benchmark::State& state) {
         clearHouseholdMonth(table);
         for (auto _ : state)
             householdStatementByStatement(table.dm(), Month, Year);
-        statementRows() = householdRowsOf(table.dm(), Month, Year);
-        checkHouseholdRows(state);
-        state.counters["rows"] = double(statementRows()->size());
+        LedgerRows rows = householdRows(table);
+        state.counters["rows"] = double(rows.size());
+        rebuilt().keep(state, StatementByStatement, std::move(rows));
+        restoreLedgerRows(table);
     });
 }
 BENCHMARK(rebuildTimesheetHouseholdSingleStatements)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void rebuildTimesheetHouseholdBareStatement(benchmark::State& state) {
+    guarded(state, [&] {
+        BenchDatabase& table = timesheetTable();
+        BareRebuild bare = bareRebuild(table.db());
+        clearHouseholdMonth(table);
+        for (auto _ : state)
+            bare.run();
+        LedgerRows rows = householdRows(table);
+        state.counters["rows"] = double(rows.size());
+        rebuilt().keep(state, BareStatement, std::move(rows));
+        restoreLedgerRows(table);
+    });
+}
+BENCHMARK(rebuildTimesheetHouseholdBareStatement)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void rebuildTimesheetHousehold(benchmark::State& state) {
     guarded(state, [&] {
@@ -171,17 +165,22 @@ void rebuildTimesheetHousehold(benchmark::State& state) {
         clearHouseholdMonth(table);
         for (auto _ : state)
             ledger.rebuildHouseholdMonth(Month, Year);
-        programRows() = householdRowsOf(dm, Month, Year);
-        state.counters["rows"] = double(programRows()->size());
-        // Run alone, it still compares with the statement-by-statement rows, built now; the
-        // ledger's own rows are written back afterwards.
-        if (!statementRows()) {
+        LedgerRows rows = householdRows(table);
+        state.counters["rows"] = double(rows.size());
+        // Run alone, it still compares with the other rebuilds' rows, built now; the ledger's
+        // own rows are written back afterwards.
+        if (!rebuilt().has(StatementByStatement)) {
             clearHouseholdMonth(table);
             householdStatementByStatement(dm, Month, Year);
-            statementRows() = householdRowsOf(dm, Month, Year);
-            ledger.rebuildHouseholdMonth(Month, Year);
+            rebuilt().keep(state, StatementByStatement, householdRows(table));
         }
-        checkHouseholdRows(state);
+        if (!rebuilt().has(BareStatement)) {
+            clearHouseholdMonth(table);
+            bareRebuild(table.db()).run();
+            rebuilt().keep(state, BareStatement, householdRows(table));
+        }
+        restoreLedgerRows(table);
+        rebuilt().keep(state, Ledger, std::move(rows));
     });
 }
 BENCHMARK(rebuildTimesheetHousehold)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -190,5 +189,9 @@ AddComparison household{{"household rebuild, 300 workers x 22 days of entries: l
                          "statement by statement",
                          "rebuildTimesheetHouseholdSingleStatements", "rebuildTimesheetHousehold",
                          1.0 / 50}};
+AddComparison householdBare{{"household rebuild, 300 workers x 22 days of entries: ledger vs the "
+                             "bare set-based statement",
+                             "rebuildTimesheetHouseholdBareStatement", "rebuildTimesheetHousehold",
+                             2}};
 
 } // namespace
