@@ -1,9 +1,10 @@
 // The printed reports as PDF files: the report by workers of the year, a hundred pages and more,
 // against its query; and `sdelka export` of a month's detailed report by workers against the
-// same file written the screen's way.
+// same file written the screen's way, whose text it must repeat page for page.
 #include "bench_checks.h"
 #include "bench_data.h"
 #include "comparisons.h"
+#include "file_contents.h"
 #include "report_data.h"
 #include "reports/report_output.h"
 
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -60,26 +62,39 @@ AddComparison pdf{
 
 // The month's detailed report by workers as a PDF: from the command line, which also connects
 // and puts the file in place, and the screen's way: the report loaded as its button loads it,
-// its pages built and written.
+// its pages built and written. Both files must read back as the same pages of the same text.
+
+// The screen's way, once: whether the file was written; the count of its pages.
+bool writeDetailAsScreen(PeriodReport& form, const QString& file, std::size_t& pages) {
+    const Report& r = reports()[DetailByWorkers];
+    form.load(Periods[OneMonth], OutputKind::All, r.title);
+    const std::vector<report::Page> built = form.build();
+    pages = built.size();
+    return report::writePdf(built, form.layout().landscape, file).isEmpty() && written(file) &&
+           form.query.recordCount() > 0;
+}
+
+// What the screen's way wrote, read back.
+Reference<PdfText>& detailFromScreen() {
+    static Reference<PdfText> text;
+    return text;
+}
+
 void exportWorkersDetailFromScreen(benchmark::State& state) {
     guarded(state, [&] {
-        const ReportPeriod& month = Periods[OneMonth];
-        const Report& r = reports()[DetailByWorkers];
-        const auto form = r.make(reportTable().db());
+        const auto form = reports()[DetailByWorkers].make(reportTable().db());
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("detail.pdf"));
         std::size_t pages = 0;
         for (auto _ : state) {
-            form->load(month, OutputKind::All, r.title);
-            const std::vector<report::Page> built = form->build();
-            pages = built.size();
-            if (!verified(state,
-                          report::writePdf(built, form->layout().landscape, file).isEmpty() &&
-                              written(file) && form->query.recordCount() > 0,
+            // Each run writes the file anew; the last one is read back afterwards.
+            QFile::remove(file);
+            if (!verified(state, writeDetailAsScreen(*form, file, pages),
                           "the screen wrote no PDF"))
                 break;
-            QFile::remove(file);
         }
+        if (!state.error_occurred())
+            detailFromScreen().keep(readPdfText(file));
         state.counters["pages"] = double(pages);
     });
 }
@@ -87,9 +102,23 @@ BENCHMARK(exportWorkersDetailFromScreen)->Unit(benchmark::kMillisecond)->UseReal
 
 void exportWorkersDetailFromCommand(benchmark::State& state) {
     guarded(state, [&] {
-        reportTable();
-        timeExportCommand(state, QStringLiteral("workers-detail"), QStringLiteral("bench_reports"),
-                          QStringLiteral("pdf"), Month, Year);
+        Database& db = reportTable().db();
+        timeExportCommand(
+            state, QStringLiteral("workers-detail"), QStringLiteral("bench_reports"),
+            QStringLiteral("pdf"), Month, Year, [&](const QString& file) {
+                const PdfText& expected = detailFromScreen().get([&] {
+                    QTemporaryDir dir;
+                    const QString screen = dir.filePath(QStringLiteral("detail.pdf"));
+                    std::size_t pages = 0;
+                    if (!writeDetailAsScreen(*reports()[DetailByWorkers].make(db), screen, pages))
+                        throw std::runtime_error("the screen wrote no PDF");
+                    return readPdfText(screen);
+                });
+                const auto difference = pdfDifference(expected, readPdfText(file));
+                verified(state, !difference,
+                         "sdelka export's PDF differs from the screen's: " +
+                             difference.value_or(std::string()));
+            });
     });
 }
 BENCHMARK(exportWorkersDetailFromCommand)->Unit(benchmark::kMillisecond)->UseRealTime();

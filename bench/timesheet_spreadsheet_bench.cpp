@@ -1,9 +1,11 @@
 // The month timesheets' spreadsheets: the general timesheet's and the household works by group,
 // each against libxlsxwriter called directly with the same cells; and the general timesheet
-// written by `sdelka export` against the same export from the screen.
+// written by `sdelka export` against the same export from the screen. Each pair of files must
+// hold the same cells.
 #include "bench_checks.h"
 #include "comparisons.h"
 #include "core/calendar.h"
+#include "file_contents.h"
 #include "timesheet_data.h"
 #include "timesheets/group_timesheets.h"
 #include "timesheets/month_timesheet.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -109,9 +112,41 @@ Sheet generalSheet(Database& db) {
     return sheet.done();
 }
 
-// Writes the cells with libxlsxwriter alone, as often as the benchmark runs: the formats, the
-// cells, the widths, the frozen heading of two rows and the title.
-void writeDirect(benchmark::State& state, const Sheet& sheet, const QString& title) {
+// Writes the cells with libxlsxwriter alone into the file: the formats, the cells, the widths,
+// the frozen heading of two rows and the title. Whether the file was written.
+bool writeSheetDirect(const Sheet& sheet, const QString& file, const std::string& path,
+                      const std::string& title) {
+    lxw_workbook* workbook = workbook_new(path.c_str());
+    lxw_worksheet* worksheet = workbook_add_worksheet(workbook, "Лист1");
+    lxw_format* formats[8] = {};
+    for (int f = 1; f < 8; ++f) {
+        formats[f] = workbook_add_format(workbook);
+        if (f & 1)
+            format_set_num_format_index(formats[f], 49);
+        if (f & 2)
+            format_set_bold(formats[f]);
+        if (f & 4)
+            format_set_num_format(formats[f], "0.00");
+    }
+    for (const SheetCell& c : sheet.cells) {
+        if (c.isNumber)
+            worksheet_write_number(worksheet, c.row, c.column, c.number, formats[c.format]);
+        else
+            worksheet_write_string(worksheet, c.row, c.column, c.utf8.c_str(), formats[c.format]);
+    }
+    for (const auto& [column, width] : sheet.widths)
+        worksheet_set_column(worksheet, column, column, width, nullptr);
+    worksheet_freeze_panes(worksheet, 2, 0);
+    lxw_doc_properties properties = {};
+    properties.title = const_cast<char*>(title.c_str());
+    workbook_set_properties(workbook, &properties);
+    return workbook_close(workbook) == LXW_NO_ERROR && written(file);
+}
+
+// Writes the sheet with libxlsxwriter alone, as often as the benchmark runs; the cells of the
+// last file are kept as what the export must hold.
+void writeDirect(benchmark::State& state, const Sheet& sheet, const QString& title,
+                 Reference<XlsxCells>& kept) {
     if (!verified(state, sheet.rows > 0, "the sheet has no rows"))
         return;
     QTemporaryDir dir;
@@ -119,42 +154,49 @@ void writeDirect(benchmark::State& state, const Sheet& sheet, const QString& tit
     const std::string path = QFile::encodeName(file).toStdString();
     const std::string titleUtf8 = title.toStdString();
     for (auto _ : state) {
-        lxw_workbook* workbook = workbook_new(path.c_str());
-        lxw_worksheet* worksheet = workbook_add_worksheet(workbook, "Лист1");
-        lxw_format* formats[8] = {};
-        for (int f = 1; f < 8; ++f) {
-            formats[f] = workbook_add_format(workbook);
-            if (f & 1)
-                format_set_num_format_index(formats[f], 49);
-            if (f & 2)
-                format_set_bold(formats[f]);
-            if (f & 4)
-                format_set_num_format(formats[f], "0.00");
-        }
-        for (const SheetCell& c : sheet.cells) {
-            if (c.isNumber)
-                worksheet_write_number(worksheet, c.row, c.column, c.number, formats[c.format]);
-            else
-                worksheet_write_string(worksheet, c.row, c.column, c.utf8.c_str(),
-                                       formats[c.format]);
-        }
-        for (const auto& [column, width] : sheet.widths)
-            worksheet_set_column(worksheet, column, column, width, nullptr);
-        worksheet_freeze_panes(worksheet, 2, 0);
-        lxw_doc_properties properties = {};
-        properties.title = const_cast<char*>(titleUtf8.c_str());
-        workbook_set_properties(workbook, &properties);
-        if (!verified(state, workbook_close(workbook) == LXW_NO_ERROR && written(file),
+        // Each run writes the file anew; the last one is read back afterwards.
+        QFile::remove(file);
+        if (!verified(state, writeSheetDirect(sheet, file, path, titleUtf8),
                       "workbook_close wrote no file"))
             break;
-        QFile::remove(file);
     }
+    if (!state.error_occurred())
+        kept.keep(readCells(file));
     state.counters["cells"] = double(sheet.cells.size());
+}
+
+// The cells of the sheet written once with libxlsxwriter alone.
+XlsxCells directCells(const Sheet& sheet, const QString& title) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("direct.xlsx"));
+    if (!writeSheetDirect(sheet, file, QFile::encodeName(file).toStdString(), title.toStdString()))
+        throw std::runtime_error("workbook_close wrote no file");
+    return readCells(file);
+}
+
+// Stops the benchmark when the file's cells are not the expected ones.
+void checkCells(benchmark::State& state, const XlsxCells& expected, const QString& file,
+                const std::string& what) {
+    const auto difference = cellsDifference(expected, readCells(file));
+    verified(state, !difference, what + ": " + difference.value_or(std::string()));
+}
+
+const QString GeneralTitle = QStringLiteral("Общий табель");
+const QString GroupedTitle = QStringLiteral("Табель по ном. гр. хоз. работы");
+
+// What the direct writes of the two spreadsheets left, read back.
+Reference<XlsxCells>& generalDirect() {
+    static Reference<XlsxCells> cells;
+    return cells;
+}
+Reference<XlsxCells>& groupedDirect() {
+    static Reference<XlsxCells> cells;
+    return cells;
 }
 
 void writeTimesheetLibxlsxwriterDirect(benchmark::State& state) {
     guarded(state, [&] {
-        writeDirect(state, generalSheet(timesheetTable().db()), QStringLiteral("Общий табель"));
+        writeDirect(state, generalSheet(timesheetTable().db()), GeneralTitle, generalDirect());
     });
 }
 // Timed by the clock on the wall, as the export it is compared with; the median of five runs,
@@ -166,29 +208,44 @@ BENCHMARK(writeTimesheetLibxlsxwriterDirect)
     ->Repetitions(5);
 
 // Times an export the way a screen runs it, into a folder of its own; each run must write its
-// file whole.
+// file whole. The last file is handed to `check` afterwards.
 void timeExport(benchmark::State& state,
-                const std::function<ExportResult(SpreadsheetWriter&)>& write) {
+                const std::function<ExportResult(SpreadsheetWriter&)>& write,
+                const std::function<void(const QString& file)>& check) {
     QTemporaryDir dir;
     qputenv("SDELKA_EXPORT_DIR", dir.path().toUtf8());
     qputenv("SDELKA_NO_OPEN", "1");
     SpreadsheetWriter writer;
+    QString saved;
     for (auto _ : state) {
+        // Each run saves a new file; the last one is kept for the check.
+        if (!saved.isEmpty())
+            QFile::remove(saved);
         const ExportResult result = write(writer);
-        if (!verified(state, result.started && result.errors.empty() && written(result.savedPath),
+        saved = result.savedPath;
+        if (!verified(state, result.started && result.errors.empty() && written(saved),
                       "the spreadsheet was not written"))
             break;
-        QFile::remove(result.savedPath);
     }
+    if (!state.error_occurred())
+        check(saved);
 }
 
 void exportTimesheetSpreadsheet(benchmark::State& state) {
     guarded(state, [&] {
         // The screen writes the rows it shows; the direct writer has them at hand as well.
-        const auto rows = openTimesheet(timesheetTable().db(), TimesheetMode::General, Month, Year);
-        timeExport(state, [&](SpreadsheetWriter& writer) {
-            return exportTimesheet(*rows, writer, TimesheetMode::General, Month, Year, {});
-        });
+        Database& db = timesheetTable().db();
+        const auto rows = openTimesheet(db, TimesheetMode::General, Month, Year);
+        timeExport(
+            state,
+            [&](SpreadsheetWriter& writer) {
+                return exportTimesheet(*rows, writer, TimesheetMode::General, Month, Year, {});
+            },
+            [&](const QString& file) {
+                const XlsxCells& expected = generalDirect().get(
+                    [&] { return directCells(generalSheet(db), GeneralTitle); });
+                checkCells(state, expected, file, "the export differs from libxlsxwriter's file");
+            });
     });
 }
 BENCHMARK(exportTimesheetSpreadsheet)
@@ -247,8 +304,7 @@ void writeGroupedLibxlsxwriterDirect(benchmark::State& state) {
     guarded(state, [&] {
         const auto rows =
             openGroupTimesheet(timesheetTable().db(), GroupTimesheetKind::Household, Month, Year);
-        writeDirect(state, householdByGroupSheet(*rows),
-                    QStringLiteral("Табель по ном. гр. хоз. работы"));
+        writeDirect(state, householdByGroupSheet(*rows), GroupedTitle, groupedDirect());
     });
 }
 // Timed by the clock on the wall, as the export it is compared with; the median of five runs,
@@ -263,10 +319,17 @@ void exportGroupedSpreadsheet(benchmark::State& state) {
     guarded(state, [&] {
         const auto rows =
             openGroupTimesheet(timesheetTable().db(), GroupTimesheetKind::Household, Month, Year);
-        timeExport(state, [&](SpreadsheetWriter& writer) {
-            return exportGroupTimesheet(*rows, writer, GroupTimesheetKind::Household, Month, Year,
-                                        {});
-        });
+        timeExport(
+            state,
+            [&](SpreadsheetWriter& writer) {
+                return exportGroupTimesheet(*rows, writer, GroupTimesheetKind::Household, Month,
+                                            Year, {});
+            },
+            [&](const QString& file) {
+                const XlsxCells& expected = groupedDirect().get(
+                    [&] { return directCells(householdByGroupSheet(*rows), GroupedTitle); });
+                checkCells(state, expected, file, "the export differs from libxlsxwriter's file");
+            });
     });
 }
 BENCHMARK(exportGroupedSpreadsheet)
@@ -283,22 +346,45 @@ AddComparison groupedSpreadsheet{{"spreadsheet of the household works by group, 
 // The month-end from the command line against the same export from the screen: the screen
 // opens the timesheet and writes it; `sdelka export` also connects and puts the file in place.
 
+// What the screen's export of the general timesheet wrote, read back.
+Reference<XlsxCells>& generalFromScreen() {
+    static Reference<XlsxCells> cells;
+    return cells;
+}
+
+ExportResult exportGeneral(Database& db, SpreadsheetWriter& writer) {
+    return exportTimesheet(*openTimesheet(db, TimesheetMode::General, Month, Year), writer,
+                           TimesheetMode::General, Month, Year, {});
+}
+
 void exportGeneralFromScreen(benchmark::State& state) {
     guarded(state, [&] {
         Database& db = timesheetTable().db();
-        timeExport(state, [&](SpreadsheetWriter& writer) {
-            return exportTimesheet(*openTimesheet(db, TimesheetMode::General, Month, Year), writer,
-                                   TimesheetMode::General, Month, Year, {});
-        });
+        timeExport(
+            state, [&](SpreadsheetWriter& writer) { return exportGeneral(db, writer); },
+            [&](const QString& file) { generalFromScreen().keep(readCells(file)); });
     });
 }
 BENCHMARK(exportGeneralFromScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void exportGeneralFromCommand(benchmark::State& state) {
     guarded(state, [&] {
-        timesheetTable();
-        timeExportCommand(state, QStringLiteral("general"), QStringLiteral("bench_timesheets"),
-                          QStringLiteral("xlsx"), Month, Year);
+        Database& db = timesheetTable().db();
+        timeExportCommand(
+            state, QStringLiteral("general"), QStringLiteral("bench_timesheets"),
+            QStringLiteral("xlsx"), Month, Year, [&](const QString& file) {
+                const XlsxCells& expected = generalFromScreen().get([&] {
+                    QTemporaryDir dir;
+                    SpreadsheetWriter writer;
+                    writer.setTarget(
+                        ExportTarget::exactly(dir.filePath(QStringLiteral("screen.xlsx"))));
+                    const ExportResult result = exportGeneral(db, writer);
+                    if (!written(result.savedPath))
+                        throw std::runtime_error("the screen's export wrote no file");
+                    return readCells(result.savedPath);
+                });
+                checkCells(state, expected, file, "sdelka export's file differs from the screen's");
+            });
     });
 }
 BENCHMARK(exportGeneralFromCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
