@@ -122,10 +122,12 @@ LedgerRows householdRows(BenchDatabase& table) {
     return ledgerRows(table.dm(), HouseholdRows, Month, Year);
 }
 
-// The timesheets measured on the same table read the household rows the ledger wrote: a
-// baseline's rebuild is followed by the ledger's own, outside the time measured.
+// The timesheets measured on the same table read the household rows the ledger wrote, from a
+// table as its setup left it: after each rebuild benchmark the ledger writes its rows once more
+// and the rows deleted by the runs are vacuumed away, outside the time measured.
 void restoreLedgerRows(BenchDatabase& table) {
     HoursLedger(table.dm()).rebuildHouseholdMonth(Month, Year);
+    table.exec(QStringLiteral("vacuum analyze accounts_dep.h_tabel"));
 }
 
 void rebuildTimesheetHouseholdSingleStatements(benchmark::State& state) {
