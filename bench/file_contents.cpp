@@ -25,20 +25,20 @@ QByteArray outputOf(const QString& program, const QStringList& args) {
     return process.readAllStandardOutput();
 }
 
-QByteArray part(const QString& file, const QString& name) {
+QByteArray zipEntry(const QString& file, const QString& name) {
     return outputOf(QStringLiteral("unzip"), {QStringLiteral("-p"), file, name});
 }
 
-void throwOnError(const QXmlStreamReader& xml, const QString& file, const char* part) {
+void throwOnError(const QXmlStreamReader& xml, const QString& file, const char* entry) {
     if (xml.hasError())
-        throw std::runtime_error(file.toStdString() + ", " + part + ": " +
+        throw std::runtime_error(file.toStdString() + ", " + entry + ": " +
                                  xml.errorString().toStdString());
 }
 
 // The shared strings in order, each the text of all its runs.
 QStringList sharedStrings(const QString& file) {
     QStringList strings;
-    QXmlStreamReader xml(part(file, QStringLiteral("xl/sharedStrings.xml")));
+    QXmlStreamReader xml(zipEntry(file, QStringLiteral("xl/sharedStrings.xml")));
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"si")
@@ -60,7 +60,7 @@ std::vector<Style> cellStyles(const QString& file) {
     std::map<int, QString> codes;
     std::vector<bool> boldFonts;
     std::vector<std::pair<int, int>> xfs; // (number format, font)
-    QXmlStreamReader xml(part(file, QStringLiteral("xl/styles.xml")));
+    QXmlStreamReader xml(zipEntry(file, QStringLiteral("xl/styles.xml")));
     bool inCellXfs = false;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -140,7 +140,7 @@ XlsxCells readCells(const QString& file) {
     const QStringList strings = sharedStrings(file);
     const std::vector<Style> styles = cellStyles(file);
     XlsxCells cells;
-    QXmlStreamReader xml(part(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QXmlStreamReader xml(zipEntry(file, QStringLiteral("xl/worksheets/sheet1.xml")));
     XlsxCell* cell = nullptr;
     QString type;
     while (!xml.atEnd()) {
