@@ -162,7 +162,8 @@ void BenchDatabase::fillWithoutIndexes(const QString& table, const std::function
 }
 
 void timeExportCommand(benchmark::State& state, const QString& kind, const QString& database,
-                       const QString& suffix, int month, int year) {
+                       const QString& suffix, int month, int year,
+                       const std::function<void(const QString& file)>& check) {
     QTemporaryDir dir;
     const QString file = dir.filePath(kind + QLatin1Char('.') + suffix);
     const QStringList args = {kind,
@@ -177,11 +178,14 @@ void timeExportCommand(benchmark::State& state, const QString& kind, const QStri
     QString said;
     QTextStream out(&said), err(&said);
     for (auto _ : state) {
+        // Each run writes the file anew; the last one is kept for the check.
+        QFile::remove(file);
         if (!verified(state, runExport(args, out, err) == 0 && written(file),
                       "sdelka export failed: " + said.toStdString()))
             break;
-        QFile::remove(file);
     }
+    if (!state.error_occurred())
+        check(file);
 }
 
 } // namespace sdelka::bench

@@ -45,9 +45,11 @@ private:
 QString benchHost();
 
 // Times `sdelka export KIND --month MM.YYYY --out FILE` on a benchmark database, run in this
-// process as the command runs it; the file must be written each time.
+// process as the command runs it; the file must be written each time. The last file is handed
+// to `check` afterwards.
 void timeExportCommand(benchmark::State& state, const QString& kind, const QString& database,
-                       const QString& suffix, int month, int year);
+                       const QString& suffix, int month, int year,
+                       const std::function<void(const QString& file)>& check);
 
 // The benchmark database of that name, made and filled by `fill` on first use; all of them
 // are dropped by releaseBenchDatabases() before the program ends.

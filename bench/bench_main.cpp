@@ -1,6 +1,7 @@
 // Runs every benchmark, then prints one table: what was measured, the baseline, this program and
 // their ratio, with the target each ratio must meet. A line whose baseline or program was not
-// measured, or stopped with an error, misses its target, and so does a run that measured nothing.
+// measured, or stopped with an error, misses its target, and so does a run that measured nothing
+// and a line compared by a counter that one side counted as 0.
 #include "bench_data.h"
 #include "comparisons.h"
 
@@ -145,6 +146,13 @@ Side sideOf(const CollectingReporter& reporter, const std::string& name, const C
     return {it->second, buf + std::string(" ") + c.counter};
 }
 
+// Whether a side of a line did the work it is judged by. A line compared by a counter needs a
+// count above 0 on both sides: a side that counted nothing (no round trip made, no row read) did
+// not do the work, and its ratio of 0 would meet any target.
+bool counted(const Comparison& c, double value) {
+    return c.counter.empty() || value > 0;
+}
+
 } // namespace
 } // namespace sdelka::bench
 
@@ -174,7 +182,8 @@ int main(int argc, char** argv) {
             char buf[32];
             std::snprintf(buf, sizeof buf, "%.3f", ratio);
             ratioText = buf;
-            met = std::isfinite(ratio) && ratio <= c.target;
+            met = std::isfinite(ratio) && ratio <= c.target && counted(c, *base.value) &&
+                  counted(c, *prog.value);
         }
         allMet = allMet && met;
         std::printf("| %s | %s | %s | %s | <= %.3f %s |\n", c.what.c_str(), base.text.c_str(),

@@ -1,9 +1,12 @@
 // The register's day lists on a small and a large table, and the month rebuild of the hours
-// ledger as single statements per worker and day against the ledger's own rebuild.
+// ledger against single statements per worker and day and against the bare set-based statement
+// that gives the same ledger.
 #include "bench_checks.h"
 #include "bench_data.h"
 #include "comparisons.h"
+#include "core/calendar.h"
 #include "data/placeholders.h"
+#include "ledger_rows.h"
 #include "positions/hours_ledger.h"
 
 #include <QSqlError>
@@ -12,8 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -176,34 +177,25 @@ void rebuildStatementByStatement(TDataModule6& dm, int month, int year) {
     }
 }
 
-// The month's ledger rows, each as one line of its values without its id, in a fixed order:
-// what two rebuilds of the same positions must both leave.
-using LedgerRows = std::vector<QString>;
-
-LedgerRows ledgerOf(TDataModule6& dm, int month, int year) {
-    QStringList columns{QStringLiteral("w_id"), QStringLiteral("smena"), QStringLiteral("i_type"),
-                        QStringLiteral("i_night"), QStringLiteral("id_nom")};
-    for (int d = 1; d <= 31; ++d)
-        columns << QStringLiteral("d%1").arg(d);
-    const QString list = columns.join(QStringLiteral(", "));
-    DataSet rows(dm.ADO_DB, QStringLiteral("ledger_check"),
-                 QStringLiteral("select %1 from accounts_dep.h_tabel where month=:month and "
-                                "year=:year order by %1")
-                     .arg(list));
-    rows.setParam(QStringLiteral("month"), month);
-    rows.setParam(QStringLiteral("year"), year);
-    rows.open();
-    LedgerRows result;
-    result.reserve(std::size_t(rows.recordCount()));
-    for (int r = 0; r < rows.recordCount(); ++r) {
-        QStringList values;
-        for (int c = 0; c < columns.size(); ++c) {
-            const QVariant v = rows.value(r, c);
-            values << (v.isNull() ? QStringLiteral("null") : v.toString());
-        }
-        result.push_back(values.join(QLatin1Char(' ')));
-    }
-    return result;
+// The rebuild as the bare set-based statements that give the same ledger: the month's
+// piecework rows deleted, then one row per shift and worker inserted, each day's cell the hours
+// of that day's positions, summed in one grouped pass over the month.
+BareRebuild bareRebuild(Database& db) {
+    const MonthRange range = monthRange(RebuildMonth, RebuildYear);
+    return BareRebuild(
+        db,
+        QStringLiteral(
+            "delete from accounts_dep.h_tabel where smena>0 and month=:month and year=:year"),
+        QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, %1) select "
+                       "s.smena, s.w_id, :month, :year, %2 from accounts_dep.smena s where "
+                       "s.data>=:first and s.data<:next and s.smena>0 group by s.smena, s.w_id")
+            .arg(dayColumnList(range.days()),
+                 daySumList(range.first, range.days(),
+                            QStringLiteral("sum(coalesce(s.time, 0)) filter (where s.data=%1)"))),
+        {{QStringLiteral("month"), RebuildMonth},
+         {QStringLiteral("year"), RebuildYear},
+         {QStringLiteral("first"), range.first},
+         {QStringLiteral("next"), range.next}});
 }
 
 // Empties the month of the ledger, so a rebuild has to write every row itself.
@@ -213,42 +205,19 @@ void clearLedgerMonth(BenchDatabase& table) {
                    .arg(RebuildYear));
 }
 
-// What each rebuild left, once it ran.
-std::optional<LedgerRows>& statementLedger() {
-    static std::optional<LedgerRows> rows;
-    return rows;
-}
-std::optional<LedgerRows>& programLedger() {
-    static std::optional<LedgerRows> rows;
-    return rows;
+const QString PieceworkRows = QStringLiteral("smena>0");
+const std::string StatementByStatement = "statement by statement";
+const std::string BareStatement = "by the bare statement";
+const std::string Ledger = "by the ledger";
+
+// What each rebuild left, once it ran; each must leave the same rows as the others.
+RebuiltLedgers& rebuilt() {
+    static RebuiltLedgers ledgers;
+    return ledgers;
 }
 
-// The first difference of two ledgers, or nothing when they are the same.
-std::optional<std::string> differenceOf(const LedgerRows& statements, const LedgerRows& program) {
-    for (std::size_t i = 0; i < std::max(statements.size(), program.size()); ++i) {
-        const QString a = i < statements.size() ? statements[i] : QStringLiteral("no row");
-        const QString b = i < program.size() ? program[i] : QStringLiteral("no row");
-        if (a != b)
-            return "the ledgers differ (" + std::to_string(statements.size()) + " and " +
-                   std::to_string(program.size()) + " rows); row " + std::to_string(i + 1) +
-                   ": statement by statement \"" + a.toStdString() + "\", ledger \"" +
-                   b.toStdString() + "\"";
-    }
-    return std::nullopt;
-}
-
-// Both rebuilds wrote rows, and the same rows, once both have run.
-void checkLedgers(benchmark::State& state) {
-    if (statementLedger() && !verified(state, !statementLedger()->empty(),
-                                       "the statement-by-statement rebuild wrote no ledger rows"))
-        return;
-    if (programLedger() &&
-        !verified(state, !programLedger()->empty(), "the ledger's rebuild wrote no rows"))
-        return;
-    if (statementLedger() && programLedger()) {
-        const auto difference = differenceOf(*statementLedger(), *programLedger());
-        verified(state, !difference, difference.value_or(std::string()));
-    }
+LedgerRows monthRows(BenchDatabase& table) {
+    return ledgerRows(table.dm(), PieceworkRows, RebuildMonth, RebuildYear);
 }
 
 void rebuildSingleStatements(benchmark::State& state) {
@@ -257,11 +226,22 @@ void rebuildSingleStatements(benchmark::State& state) {
         clearLedgerMonth(table);
         for (auto _ : state)
             rebuildStatementByStatement(table.dm(), RebuildMonth, RebuildYear);
-        statementLedger() = ledgerOf(table.dm(), RebuildMonth, RebuildYear);
-        checkLedgers(state);
+        rebuilt().keep(state, StatementByStatement, monthRows(table));
     });
 }
 BENCHMARK(rebuildSingleStatements)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void rebuildBareStatement(benchmark::State& state) {
+    guarded(state, [&] {
+        BenchDatabase& table = monthTable();
+        BareRebuild bare = bareRebuild(table.db());
+        clearLedgerMonth(table);
+        for (auto _ : state)
+            bare.run();
+        rebuilt().keep(state, BareStatement, monthRows(table));
+    });
+}
+BENCHMARK(rebuildBareStatement)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void rebuildLedger(benchmark::State& state) {
     guarded(state, [&] {
@@ -271,14 +251,19 @@ void rebuildLedger(benchmark::State& state) {
         clearLedgerMonth(table);
         for (auto _ : state)
             ledger.rebuildMonth(RebuildMonth, RebuildYear);
-        programLedger() = ledgerOf(dm, RebuildMonth, RebuildYear);
-        // Run alone, it still compares with the statement-by-statement ledger, built now.
-        if (!statementLedger()) {
+        LedgerRows rows = monthRows(table);
+        // Run alone, it still compares with the other rebuilds' ledgers, built now.
+        if (!rebuilt().has(StatementByStatement)) {
             clearLedgerMonth(table);
             rebuildStatementByStatement(dm, RebuildMonth, RebuildYear);
-            statementLedger() = ledgerOf(dm, RebuildMonth, RebuildYear);
+            rebuilt().keep(state, StatementByStatement, monthRows(table));
         }
-        checkLedgers(state);
+        if (!rebuilt().has(BareStatement)) {
+            clearLedgerMonth(table);
+            bareRebuild(table.db()).run();
+            rebuilt().keep(state, BareStatement, monthRows(table));
+        }
+        rebuilt().keep(state, Ledger, std::move(rows));
     });
 }
 BENCHMARK(rebuildLedger)->Unit(benchmark::kMillisecond);
@@ -286,5 +271,8 @@ BENCHMARK(rebuildLedger)->Unit(benchmark::kMillisecond);
 AddComparison rebuild{{"month rebuild, 300 workers x 4 shifts x 22 days: ledger vs statement by "
                        "statement",
                        "rebuildSingleStatements", "rebuildLedger", 1.0 / 50}};
+AddComparison rebuildBare{{"month rebuild, 300 workers x 4 shifts x 22 days: ledger vs the bare "
+                           "set-based statement",
+                           "rebuildBareStatement", "rebuildLedger", 2}};
 
 } // namespace

@@ -1,6 +1,9 @@
 // A timesheet-sized spreadsheet, 2,000 rows of 36 columns, written through the writer the screens
-// use and through libxlsxwriter called directly with the values already converted.
+// use and through libxlsxwriter called directly with the values already converted; both files
+// must hold the same cells.
+#include "bench_checks.h"
 #include "comparisons.h"
+#include "file_contents.h"
 #include "spreadsheet/spreadsheet_writer.h"
 
 #include <QDir>
@@ -12,6 +15,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -73,65 +77,90 @@ const std::vector<BenchCell>& timesheetCells() {
     return cells;
 }
 
-void spreadsheetLibxlsxwriterDirect(benchmark::State& state) {
-    const std::vector<BenchCell>& cells = timesheetCells();
-    QTemporaryDir dir;
-    const std::string path =
-        QFile::encodeName(dir.filePath(QStringLiteral("direct.xlsx"))).toStdString();
-    for (auto _ : state) {
-        lxw_workbook* workbook = workbook_new(path.c_str());
-        lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-        lxw_format* formats[4] = {nullptr, workbook_add_format(workbook),
-                                  workbook_add_format(workbook), workbook_add_format(workbook)};
-        format_set_num_format_index(formats[1], 49);
-        format_set_bold(formats[2]);
-        format_set_num_format_index(formats[3], 49);
-        format_set_bold(formats[3]);
-        std::size_t widest = 0;
-        for (const BenchCell& c : cells) {
-            lxw_format* f = formats[(c.asText ? 1 : 0) | (c.bold ? 2 : 0)];
-            if (c.isNumber)
-                worksheet_write_number(sheet, lxw_row_t(c.row - 1), lxw_col_t(c.column - 1),
-                                       c.number, f);
-            else
-                worksheet_write_string(sheet, lxw_row_t(c.row - 1), lxw_col_t(c.column - 1),
-                                       c.utf8.c_str(), f);
-            if (c.autoFit)
-                widest = std::max(widest, std::size_t(c.text.size()));
-        }
-        worksheet_set_column(sheet, 1, 1, double(widest + 2), nullptr);
-        const QString written = QFile::decodeName(path.c_str());
-        if (workbook_close(workbook) != LXW_NO_ERROR || QFileInfo(written).size() == 0) {
-            state.SkipWithError("workbook_close wrote no file");
-            break;
-        }
-        QFile::remove(written);
+// Writes the cells with libxlsxwriter alone into the file; whether it was written.
+bool writeDirect(const std::vector<BenchCell>& cells, const QString& file) {
+    const std::string path = QFile::encodeName(file).toStdString();
+    lxw_workbook* workbook = workbook_new(path.c_str());
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    lxw_format* formats[4] = {nullptr, workbook_add_format(workbook), workbook_add_format(workbook),
+                              workbook_add_format(workbook)};
+    format_set_num_format_index(formats[1], 49);
+    format_set_bold(formats[2]);
+    format_set_num_format_index(formats[3], 49);
+    format_set_bold(formats[3]);
+    std::size_t widest = 0;
+    for (const BenchCell& c : cells) {
+        lxw_format* f = formats[(c.asText ? 1 : 0) | (c.bold ? 2 : 0)];
+        if (c.isNumber)
+            worksheet_write_number(sheet, lxw_row_t(c.row - 1), lxw_col_t(c.column - 1), c.number,
+                                   f);
+        else
+            worksheet_write_string(sheet, lxw_row_t(c.row - 1), lxw_col_t(c.column - 1),
+                                   c.utf8.c_str(), f);
+        if (c.autoFit)
+            widest = std::max(widest, std::size_t(c.text.size()));
     }
-    state.counters["cells"] = double(cells.size());
+    worksheet_set_column(sheet, 1, 1, double(widest + 2), nullptr);
+    return workbook_close(workbook) == LXW_NO_ERROR && QFileInfo(file).size() > 0;
+}
+
+// The cells libxlsxwriter wrote, read back: what the writer's file must hold.
+Reference<XlsxCells>& directCells() {
+    static Reference<XlsxCells> cells;
+    return cells;
+}
+
+void spreadsheetLibxlsxwriterDirect(benchmark::State& state) {
+    guarded(state, [&] {
+        const std::vector<BenchCell>& cells = timesheetCells();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("direct.xlsx"));
+        for (auto _ : state) {
+            // Each run writes a new file; the last one is read back afterwards.
+            QFile::remove(file);
+            if (!verified(state, writeDirect(cells, file), "workbook_close wrote no file"))
+                break;
+        }
+        if (!state.error_occurred())
+            directCells().keep(readCells(file));
+        state.counters["cells"] = double(cells.size());
+    });
 }
 BENCHMARK(spreadsheetLibxlsxwriterDirect)->Unit(benchmark::kMillisecond);
 
 void spreadsheetWriter(benchmark::State& state) {
-    const std::vector<BenchCell>& cells = timesheetCells();
-    QTemporaryDir dir;
-    qputenv("SDELKA_EXPORT_DIR", dir.path().toUtf8());
-    qputenv("SDELKA_NO_OPEN", "1");
-    SpreadsheetWriter writer(QStringLiteral("Табель"));
-    for (auto _ : state) {
-        if (writer.OpenWorkbook(QString()) != 1) {
-            state.SkipWithError("OpenWorkbook failed");
-            break;
+    guarded(state, [&] {
+        const std::vector<BenchCell>& cells = timesheetCells();
+        QTemporaryDir dir;
+        SpreadsheetWriter writer(QStringLiteral("Табель"));
+        writer.setTarget({dir.path(), {}, false});
+        QString saved;
+        for (auto _ : state) {
+            // Each run saves a new file; the last one is read back afterwards.
+            if (!saved.isEmpty())
+                QFile::remove(saved);
+            if (!verified(state, writer.OpenWorkbook(QString()) == 1, "OpenWorkbook failed"))
+                break;
+            for (const BenchCell& c : cells)
+                writer.WriteCell(1, c.column, c.row, c.text, c.asText, c.autoFit, c.bold);
+            writer.SetVisible(true);
+            saved = writer.savedPath();
+            if (!verified(state, written(saved), "nothing saved"))
+                break;
         }
-        for (const BenchCell& c : cells)
-            writer.WriteCell(1, c.column, c.row, c.text, c.asText, c.autoFit, c.bold);
-        writer.SetVisible(true);
-        if (writer.savedPath().isEmpty() || QFileInfo(writer.savedPath()).size() == 0) {
-            state.SkipWithError("nothing saved");
-            break;
-        }
-        QFile::remove(writer.savedPath());
-    }
-    state.counters["cells"] = double(cells.size());
+        if (state.error_occurred())
+            return;
+        const XlsxCells& expected = directCells().get([&] {
+            const QString file = dir.filePath(QStringLiteral("direct.xlsx"));
+            if (!writeDirect(cells, file))
+                throw std::runtime_error("workbook_close wrote no file");
+            return readCells(file);
+        });
+        const auto difference = cellsDifference(expected, readCells(saved));
+        verified(state, !difference,
+                 "the writer's file differs from libxlsxwriter's: " + difference.value_or(""));
+        state.counters["cells"] = double(cells.size());
+    });
 }
 BENCHMARK(spreadsheetWriter)->Unit(benchmark::kMillisecond);
 

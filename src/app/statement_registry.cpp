@@ -77,7 +77,7 @@ std::vector<RegisteredStatement> allStatements() {
         {"LedgerLockRow", sql::LedgerLockRow},
         {"LedgerLockMonth", sql::LedgerLockMonth},
         {"LedgerDeleteMonth", sql::LedgerDeleteMonth},
-        {"LedgerDayHours", sql::LedgerDayHours},
+        {"LedgerMonthHours", sql::LedgerMonthHours},
         {"PositionExists", sql::PositionExists},
         {"OtherPositionExists", sql::OtherPositionExists},
         {"InsertPosition", sql::InsertPosition},

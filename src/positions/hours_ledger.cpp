@@ -86,7 +86,7 @@ QString ledgerMonthInsertStatement(int days) {
 QString householdMonthInsertStatement(int days) {
     return sql::HouseholdLedgerInsertMonth.arg(
         dayColumns(days),
-        dayParts(days, QStringLiteral("sum(f.cnt) filter (where extract(day from f.d_date)=%1)")));
+        dayParts(days, QStringLiteral("sum(f.cnt) filter (where f.d_date=:first::date+(%1-1))")));
 }
 
 void HoursLedger::writeDayLocked(int workerId, int shift, const QDate& day) {
@@ -126,28 +126,34 @@ void HoursLedger::updateDay(int workerId, int shift, const QDate& day) {
 
 void HoursLedger::rebuildMonth(int month, int year, const Progress& progress) {
     closeLedgerLists();
-    const int days = monthRange(month, year).days();
+    const MonthRange range = monthRange(month, year);
+    const int days = range.days();
     const QVariantMap monthParams{{QStringLiteral("month"), month}, {QStringLiteral("year"), year}};
     Transaction tx(dm_.ADO_DB);
     dm_.execute(sql::LedgerLockMonth, {{QStringLiteral("month_key"), monthKey(month, year)}});
     dm_.execute(sql::LedgerDeleteMonth, monthParams);
 
-    // The day's sums are read day by day and the month's rows written at once: one row per
-    // worker and shift that has a position in the month, each day's cell its hours.
+    // The month's day sums are read at once and taken day by day, and the month's rows
+    // written at once: one row per worker and shift that has a position in the month, each
+    // day's cell its hours.
     std::map<std::pair<int, int>, std::vector<QString>> rows; // (shift, worker) -> day cells
-    DataSet control(dm_.ADO_DB, QStringLiteral("dayHours"), sql::LedgerDayHours);
+    DataSet hours(dm_.ADO_DB, QStringLiteral("monthHours"), sql::LedgerMonthHours);
+    hours.setParam(QStringLiteral("first"), range.first);
+    hours.setParam(QStringLiteral("next"), range.next);
+    hours.open();
+    const int dayField = hours.fieldIndex(QStringLiteral("data"));
+    const int shiftField = hours.fieldIndex(QStringLiteral("smena"));
+    const int workerField = hours.fieldIndex(QStringLiteral("w_id"));
+    const int hoursField = hours.fieldIndex(QStringLiteral("tim"));
+    int r = 0;
     for (int day = 1; day <= days; ++day) {
-        control.setParam(QStringLiteral("data"), QDate(year, month, day));
-        control.open();
-        for (int r = 0; r < control.recordCount(); ++r) {
-            const auto key = std::make_pair(control.value(r, QStringLiteral("smena")).toInt(),
-                                            control.value(r, QStringLiteral("w_id")).toInt());
-            auto& cells = rows[key];
+        for (; r < hours.recordCount() && hours.cell(r, dayField).toDate().day() == day; ++r) {
+            auto& cells =
+                rows[{hours.cell(r, shiftField).toInt(), hours.cell(r, workerField).toInt()}];
             if (cells.empty())
                 cells.assign(days, QStringLiteral("NULL"));
-            cells[day - 1] = QString::number(control.value(r, QStringLiteral("tim")).toInt());
+            cells[day - 1] = QString::number(hours.cell(r, hoursField).toInt());
         }
-        control.close();
         if (progress)
             progress(day, days);
     }

@@ -32,10 +32,10 @@ inline const QString LedgerDay = QStringLiteral(
 inline const QString LedgerDeleteMonth = QStringLiteral(
     "delete from accounts_dep.h_tabel where smena>0 and month=:month and year=:year");
 
-// One day of a rebuild: the day's hours per shift and worker.
-inline const QString LedgerDayHours =
-    QStringLiteral("select smena, w_id, coalesce(sum(time), 0) as tim from accounts_dep.smena "
-                   "where data=:data and smena>0 group by smena, w_id");
+// The days of a rebuild: each day's hours per shift and worker, the days in order.
+inline const QString LedgerMonthHours = QStringLiteral(
+    "select data, smena, w_id, coalesce(sum(time), 0) as tim from accounts_dep.smena where "
+    "data>=:first and data<:next and smena>0 group by data, smena, w_id order by data");
 
 // The rebuilt rows of a month at once, from one array per column; %1 lists the day columns
 // d1..dN and %2 their array parameters.
@@ -67,7 +67,8 @@ inline const QString HouseholdLedgerDeleteMonth = QStringLiteral(
 
 // The household rows of a month rebuilt from the entries at once: one row per worker, kind,
 // day/night kind and group with entries in the month, each day's cell the day's summed hours;
-// %1 lists the day columns d1..dN and %2 their sums.
+// %1 lists the day columns d1..dN and %2 their sums, each day found by its date (a comparison
+// of dates is much cheaper than taking the day out of each one).
 inline const QString HouseholdLedgerInsertMonth = QStringLiteral(
     "insert into accounts_dep.h_tabel(i_type, w_id, i_night, month, year, id_nom, %1) "
     "select f.id_o, f.id_p, f.i_night, :month, :year, f.id_nom, %2 from accounts_dep.fatigue f "

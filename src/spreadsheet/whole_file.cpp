@@ -124,7 +124,7 @@ std::optional<WriteFailure> writeWholeFile(const QString& path, const QByteArray
         return failure(error);
     }
     int error = 0;
-    if (!writeAll(fd, bytes) || ::fdatasync(fd) != 0)
+    if (!writeAll(fd, bytes))
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;

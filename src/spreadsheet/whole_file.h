@@ -19,9 +19,9 @@ struct WriteFailure {
 };
 
 // Writes the bytes into the file whole or not at all: into a new file beside it (with the
-// permissions the user's umask gives new files), every write checked, flushed to the disk and
-// closed, then renamed onto its name. On a failure the new file is removed and an older file
-// of the name stays as it was.
+// permissions the user's umask gives new files), every write and the closing checked, then
+// renamed onto its name. On a failure the new file is removed and an older file of the name
+// stays as it was.
 std::optional<WriteFailure> writeWholeFile(const QString& path, const QByteArray& bytes,
                                            Replace replace = Replace::Allowed);
 

@@ -391,11 +391,12 @@ TEST_F(ExportCommandTest, AStoppedExportLeavesNothingBehind) {
             const QStringList left =
                 QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
             EXPECT_EQ(left, QStringList{"рабочие.pdf"}) << signal << " after " << delay << " ms";
-            if (process.exitStatus() == QProcess::CrashExit) {
-                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-                EXPECT_EQ(f.readAll(), older) << signal << " after " << delay << " ms";
-                f.close();
-            }
+            // The older file, or the new one whole when the signal came after it was in place.
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray now = f.readAll();
+            f.close();
+            EXPECT_TRUE(now == older || (now.startsWith("%PDF") && now.trimmed().endsWith("%%EOF")))
+                << signal << " after " << delay << " ms: " << now.left(20).toStdString();
         }
     }
 }
