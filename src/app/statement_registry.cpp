@@ -77,7 +77,6 @@ std::vector<RegisteredStatement> allStatements() {
         {"LedgerLockRow", sql::LedgerLockRow},
         {"LedgerLockMonth", sql::LedgerLockMonth},
         {"LedgerDeleteMonth", sql::LedgerDeleteMonth},
-        {"LedgerMonthHours", sql::LedgerMonthHours},
         {"PositionExists", sql::PositionExists},
         {"OtherPositionExists", sql::OtherPositionExists},
         {"InsertPosition", sql::InsertPosition},

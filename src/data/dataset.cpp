@@ -17,6 +17,16 @@ DataSet::DataSet(Database& db, const QString& name, const QString& sql)
     setObjectName(name);
 }
 
+DataSet::DataSet(const QString& name, const QStringList& fields,
+                 std::vector<QVector<QVariant>> rows, const QStringList& decimalFields)
+    : name_(name), inMemory_(true), fields_(fields), rows_(std::move(rows)) {
+    setObjectName(name);
+    for (const QString& field : fields_)
+        decimalColumns_.push_back(decimalFields.contains(field));
+    open_ = true;
+    applyFilter();
+}
+
 void DataSet::setSql(const QString& sql) {
     if (open_)
         close();
@@ -26,6 +36,11 @@ void DataSet::setSql(const QString& sql) {
 void DataSet::open() {
     if (open_)
         return;
+    if (inMemory_) {
+        open_ = true;
+        applyFilter();
+        return;
+    }
     QSqlQuery& q = statement_.execute();
     const QSqlRecord rec = q.record();
     fields_.clear();
@@ -51,7 +66,8 @@ void DataSet::close() {
     if (!open_)
         return;
     open_ = false;
-    rows_.clear();
+    if (!inMemory_)
+        rows_.clear();
     visible_.clear();
     current_ = -1;
     Q_EMIT reset();

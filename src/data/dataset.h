@@ -41,6 +41,11 @@ class DataSet : public QObject {
     Q_OBJECT
 public:
     DataSet(Database& db, const QString& name, const QString& sql = {});
+    // Rows held in memory, open from the start, as a statement with these fields would give
+    // them: for rules that read rows and need no server to be tested. Fields named in
+    // `decimalFields` hold numbers with a fraction.
+    DataSet(const QString& name, const QStringList& fields, std::vector<QVector<QVariant>> rows,
+            const QStringList& decimalFields = {});
 
     const QString& name() const { return name_; }
     Database& database() const { return statement_.database(); }
@@ -49,6 +54,7 @@ public:
     void setParam(const QString& name, const QVariant& value) { statement_.setParam(name, value); }
     QVariant param(const QString& name) const { return statement_.param(name); }
 
+    // Reads the rows anew from the server; rows held in memory are shown again as they are.
     void open();
     void close();
     void reopen();
@@ -103,6 +109,7 @@ private:
     Statement statement_;
     QString name_;
     bool open_ = false;
+    bool inMemory_ = false;
     QStringList fields_;
     std::vector<bool> decimalColumns_;
     std::vector<QVector<QVariant>> rows_;

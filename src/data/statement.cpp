@@ -6,8 +6,14 @@
 
 namespace sdelka {
 
-Statement::Statement(Database& db, const QString& sql) : db_(db) {
+Statement::Statement(Database& db, const QString& sql) : db_(&db) {
     setSql(sql);
+}
+
+Database& Statement::database() const {
+    if (!db_)
+        throw DatabaseError(QStringLiteral("Строки в памяти не связаны с базой данных."));
+    return *db_;
 }
 
 void Statement::setSql(const QString& sql) {
@@ -35,8 +41,9 @@ bool Statement::hasParam(const QString& name) const {
 QSqlQuery& Statement::execute() {
     if (sql_.trimmed().isEmpty())
         throw DatabaseError(QStringLiteral("Пустой текст запроса."));
-    db_.ensureConnected();
-    QSqlQuery& query = db_.prepared(positional_.sql);
+    Database& db = database();
+    db.ensureConnected();
+    QSqlQuery& query = db.prepared(positional_.sql);
     for (int i = 0; i < positional_.names.size(); ++i) {
         // An empty text is an empty text, never NULL; only a value left unset is NULL.
         QVariant value = params_.value(positional_.names.at(i));
@@ -50,10 +57,10 @@ QSqlQuery& Statement::execute() {
             shown << n + QLatin1Char('=') + params_.value(n).toString();
         std::fprintf(stderr, "SQL: %s\n  [%s]\n", qPrintable(sql_), qPrintable(shown.join(", ")));
     }
-    db_.countRoundTrip();
+    db.countRoundTrip();
     if (!query.exec()) {
         const QSqlError error = query.lastError();
-        db_.noteFailure(error);
+        db.noteFailure(error);
         if (Database::logSql())
             std::fprintf(stderr, "SQL error: %s\n", qPrintable(error.text()));
         throw DatabaseError(error.text());

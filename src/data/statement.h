@@ -15,6 +15,8 @@ namespace sdelka {
 class Statement {
 public:
     Statement(Database& db, const QString& sql = {});
+    // A statement of no database, for rows held in memory: sending it throws DatabaseError.
+    Statement() = default;
 
     // A new text drops the parameters set for the old one; the same text keeps them.
     void setSql(const QString& sql);
@@ -28,10 +30,10 @@ public:
     // driver's text when the server refuses it.
     QSqlQuery& execute();
 
-    Database& database() const { return db_; }
+    Database& database() const;
 
 private:
-    Database& db_;
+    Database* db_ = nullptr;
     QString sql_;
     PositionalStatement positional_;
     QHash<QString, QVariant> params_;

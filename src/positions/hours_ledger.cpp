@@ -3,8 +3,6 @@
 #include "core/calendar.h"
 #include "positions/ledger_statements.h"
 
-#include <map>
-
 namespace sdelka {
 
 namespace {
@@ -79,8 +77,9 @@ QString householdDayStatement(const QDate& day) {
 }
 
 QString ledgerMonthInsertStatement(int days) {
-    return sql::LedgerInsertMonth.arg(dayColumns(days),
-                                      dayParts(days, QStringLiteral(":a%1::int[]")));
+    return sql::LedgerInsertMonth.arg(
+        dayColumns(days), dayParts(days, QStringLiteral("sum(coalesce(s.time, 0)) filter (where "
+                                                        "s.data=:first::date+(%1-1))")));
 }
 
 QString householdMonthInsertStatement(int days) {
@@ -128,60 +127,19 @@ void HoursLedger::rebuildMonth(int month, int year, const Progress& progress) {
     closeLedgerLists();
     const MonthRange range = monthRange(month, year);
     const int days = range.days();
-    const QVariantMap monthParams{{QStringLiteral("month"), month}, {QStringLiteral("year"), year}};
+    const QVariantMap params{{QStringLiteral("month"), month},
+                             {QStringLiteral("year"), year},
+                             {QStringLiteral("first"), range.first},
+                             {QStringLiteral("next"), range.next}};
     Transaction tx(dm_.ADO_DB);
     dm_.execute(sql::LedgerLockMonth, {{QStringLiteral("month_key"), monthKey(month, year)}});
-    dm_.execute(sql::LedgerDeleteMonth, monthParams);
-
-    // The month's day sums are read at once and taken day by day, and the month's rows
-    // written at once: one row per worker and shift that has a position in the month, each
-    // day's cell its hours.
-    std::map<std::pair<int, int>, std::vector<QString>> rows; // (shift, worker) -> day cells
-    DataSet hours(dm_.ADO_DB, QStringLiteral("monthHours"), sql::LedgerMonthHours);
-    hours.setParam(QStringLiteral("first"), range.first);
-    hours.setParam(QStringLiteral("next"), range.next);
-    hours.open();
-    const int dayField = hours.fieldIndex(QStringLiteral("data"));
-    const int shiftField = hours.fieldIndex(QStringLiteral("smena"));
-    const int workerField = hours.fieldIndex(QStringLiteral("w_id"));
-    const int hoursField = hours.fieldIndex(QStringLiteral("tim"));
-    int r = 0;
-    for (int day = 1; day <= days; ++day) {
-        for (; r < hours.recordCount() && hours.cell(r, dayField).toDate().day() == day; ++r) {
-            auto& cells =
-                rows[{hours.cell(r, shiftField).toInt(), hours.cell(r, workerField).toInt()}];
-            if (cells.empty())
-                cells.assign(days, QStringLiteral("NULL"));
-            cells[day - 1] = QString::number(hours.cell(r, hoursField).toInt());
-        }
-        if (progress)
-            progress(day, days);
-    }
-    if (!rows.empty())
-        insertMonth(month, year, days, rows);
-    tx.commit();
-}
-
-void HoursLedger::insertMonth(int month, int year, int days,
-                              const std::map<std::pair<int, int>, std::vector<QString>>& rows) {
-    auto array = [](const QStringList& items) {
-        return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}');
-    };
-    QStringList shifts, workers;
-    std::vector<QStringList> cells(days);
-    for (const auto& [key, dayCells] : rows) {
-        shifts << QString::number(key.first);
-        workers << QString::number(key.second);
-        for (int d = 0; d < days; ++d)
-            cells[d] << dayCells[d];
-    }
-    QVariantMap params{{QStringLiteral("month"), month},
-                       {QStringLiteral("year"), year},
-                       {QStringLiteral("smena"), array(shifts)},
-                       {QStringLiteral("w_id"), array(workers)}};
-    for (int d = 1; d <= days; ++d)
-        params.insert(QStringLiteral("a%1").arg(d), array(cells[d - 1]));
+    dm_.execute(sql::LedgerDeleteMonth, params);
+    if (progress)
+        progress(1, days);
     dm_.execute(ledgerMonthInsertStatement(days), params);
+    if (progress)
+        progress(days, days);
+    tx.commit();
 }
 
 } // namespace sdelka

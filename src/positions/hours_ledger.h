@@ -5,7 +5,6 @@
 #include <QDate>
 
 #include <functional>
-#include <map>
 #include <vector>
 
 namespace sdelka {
@@ -39,7 +38,8 @@ public:
     void writeDayLocked(int workerId, int shift, const QDate& day);
 
     // Rebuilds every piecework row of the month from the positions, in one transaction; the
-    // progress callback gets each day done and the month's number of days.
+    // progress callback gets the day reached (1 once the old rows are gone, the month's last
+    // when the new ones are written) and the month's number of days.
     using Progress = std::function<void(int day, int days)>;
     void rebuildMonth(int month, int year, const Progress& progress = {});
 
@@ -57,8 +57,6 @@ public:
 
 private:
     void closeLedgerLists();
-    void insertMonth(int month, int year, int days,
-                     const std::map<std::pair<int, int>, std::vector<QString>>& rows);
 
     TDataModule6& dm_;
 };

@@ -32,16 +32,14 @@ inline const QString LedgerDay = QStringLiteral(
 inline const QString LedgerDeleteMonth = QStringLiteral(
     "delete from accounts_dep.h_tabel where smena>0 and month=:month and year=:year");
 
-// The days of a rebuild: each day's hours per shift and worker, the days in order.
-inline const QString LedgerMonthHours = QStringLiteral(
-    "select data, smena, w_id, coalesce(sum(time), 0) as tim from accounts_dep.smena where "
-    "data>=:first and data<:next and smena>0 group by data, smena, w_id order by data");
-
-// The rebuilt rows of a month at once, from one array per column; %1 lists the day columns
-// d1..dN and %2 their array parameters.
+// The piecework rows of a month rebuilt from the positions at once: one row per shift and worker
+// with positions in the month, each day's cell the hours of that day's positions (0 for a day
+// whose positions have none); %1 lists the day columns d1..dN and %2 their sums, each day found
+// by its date.
 inline const QString LedgerInsertMonth = QStringLiteral(
     "insert into accounts_dep.h_tabel(smena, w_id, month, year, %1) "
-    "select s, w, :month, :year, %1 from unnest(:smena::int[], :w_id::int[], %2) as t(s, w, %1)");
+    "select s.smena, s.w_id, :month, :year, %2 from accounts_dep.smena s where s.data>=:first "
+    "and s.data<:next and s.smena>0 group by s.smena, s.w_id");
 
 // The household day rule, in one statement once the worker's household lock is held: the day's
 // cell of the row of one worker, kind, day/night kind and group holds the summed hours of that

@@ -172,47 +172,36 @@ ExportResult exportPayStatement(const PayStatement& statement, SpreadsheetWriter
     const int columns = int(std::size(Columns));
     const int sumColumn = columns - 1; // "Сумма", before the mark
     int line = 3;
-    Fixed<6> partHours;
-    Money partMoney;
-    const auto closePart = [&] {
-        text(sumColumn - 2, ++line, QStringLiteral("Итого:"), true);
-        hours(sumColumn - 1, line, partHours);
-        writer.WriteMoney(1, sumColumn, line, partMoney, true);
-        partHours = {};
-        partMoney = {};
+    // The parts as the printed statement has them, each with its lines and its footer's sums.
+    for (const BuiltSection& part : statement.buildReport().sections) {
+        text(1, ++line, rows.value(part.first, QStringLiteral("part_name")).toString(), true);
         ++line;
-    };
-    for (int r = 0; r < rows.recordCount(); ++r) {
-        const QVariant part = rows.value(r, QStringLiteral("part"));
-        if (r == 0 || part != rows.value(r - 1, QStringLiteral("part"))) {
-            if (r > 0)
-                closePart();
-            text(1, ++line, rows.value(r, QStringLiteral("part_name")).toString(), true);
+        for (int c = 0; c < columns; ++c)
+            text(c + 1, line, QString::fromUtf8(Columns[c].title), true);
+        for (int r = part.first; r <= part.last; ++r) {
             ++line;
-            for (int c = 0; c < columns; ++c)
-                text(c + 1, line, QString::fromUtf8(Columns[c].title), true);
+            for (int c = 0; c < columns; ++c) {
+                const QString field = QString::fromLatin1(Columns[c].field);
+                const QVariant value = rows.value(r, field);
+                if (value.isNull())
+                    continue;
+                if (Columns[c].format == Format::Two)
+                    writer.WriteMoney(1, c + 1, line, decimalOf<2>(value));
+                else if (rows.isDecimalColumn(rows.fieldIndex(field)) ||
+                         value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+                    hours(c + 1, line, decimalOf<6>(value));
+                else if (value.typeId() == QMetaType::QDate)
+                    writer.WriteDate(1, c + 1, line, value.toDate());
+                else
+                    text(c + 1, line, value.toString());
+            }
         }
+        text(sumColumn - 2, ++line, QStringLiteral("Итого:"), true);
+        hours(sumColumn - 1, line, part.sums.at(QStringLiteral("hours")));
+        writer.WriteMoney(1, sumColumn, line, part.sums.at(QStringLiteral("summa")).rounded<2>(),
+                          true);
         ++line;
-        for (int c = 0; c < columns; ++c) {
-            const QString field = QString::fromLatin1(Columns[c].field);
-            const QVariant value = rows.value(r, field);
-            if (value.isNull())
-                continue;
-            if (Columns[c].format == Format::Two)
-                writer.WriteMoney(1, c + 1, line, decimalOf<2>(value));
-            else if (rows.isDecimalColumn(rows.fieldIndex(field)) ||
-                     value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
-                hours(c + 1, line, decimalOf<6>(value));
-            else if (value.typeId() == QMetaType::QDate)
-                writer.WriteDate(1, c + 1, line, value.toDate());
-            else
-                text(c + 1, line, value.toString());
-        }
-        partHours += rows.decimal<6>(r, QStringLiteral("hours"));
-        partMoney += rows.decimal<2>(r, QStringLiteral("summa"));
     }
-    if (!rows.isEmpty())
-        closePart();
 
     // The totals of each kind, with and without the regional coefficient, and the hours.
     line += 1;

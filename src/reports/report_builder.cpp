@@ -1,6 +1,7 @@
 #include "reports/report_builder.h"
 
 #include "core/position_rules.h"
+#include "core/sections.h"
 #include "reports/report_text.h"
 #include "widgets/data_grid.h"
 
@@ -54,9 +55,11 @@ QString colourText(const QVariant& colour) {
 // rows so far, and its last row for the fields computed once per section.
 struct Section {
     std::map<QString, Number> sums;
+    int firstRow = -1;
     int lastRow = -1;
     void reset() {
         sums.clear();
+        firstRow = -1;
         lastRow = -1;
     }
 };
@@ -87,20 +90,27 @@ public:
         }
     }
 
-    std::vector<Page> build() {
+    BuiltReport build() {
         newPage();
         for (const Band* band : bandsOf(BandKind::ReportHeading))
             place(make(*band, rows_.recordCount() > 0 ? 0 : -1, 0));
         const int levels = int(layout_.sections.size());
         const int count = rows_.recordCount();
+        const std::vector<SectionBreak> breaks =
+            sectionBreaks(count, levels, [this](int row, int level) {
+                const QString& field = layout_.sections[level - 1];
+                return rows_.value(row, field) != rows_.value(row - 1, field);
+            });
         for (int row = 0; row < count; ++row) {
             // The sections that start at this row and those that end with it: a heading stays
             // with its first line, a footer with its last.
-            const int opened = row == 0 ? 1 : firstBreak(row);
-            const int closed = row + 1 == count ? 1 : firstBreak(row + 1);
+            const int opened = breaks[std::size_t(row)].opens;
+            const int closed = breaks[std::size_t(row)].closes;
             for (Section& section : sections_) {
                 for (const QString& field : summed_)
                     section.sums[field] += decimalOf<6>(rows_.value(row, field));
+                if (section.firstRow < 0)
+                    section.firstRow = row;
                 section.lastRow = row;
             }
             std::vector<BuiltBand> together;
@@ -116,28 +126,19 @@ public:
                 newPage();
             for (BuiltBand& band : together)
                 place(std::move(band));
-            for (int level = levels; level >= closed && level >= 1; --level)
+            for (int level = levels; level >= closed && level >= 1; --level) {
+                const Section& done = sections_[level];
+                built_.sections.push_back({level, done.firstRow, done.lastRow, done.sums});
                 sections_[level].reset();
+            }
         }
         for (const Band* band : bandsOf(BandKind::ReportFooter))
             place(make(*band, sections_[0].lastRow, 0));
         finishPages();
-        return std::move(pages_);
+        return std::move(built_);
     }
 
 private:
-    // The outermost level whose field changes from the row before to this one; one past the
-    // innermost when none does.
-    int firstBreak(int row) const {
-        const int levels = int(layout_.sections.size());
-        for (int level = 1; level <= levels; ++level) {
-            const QString& field = layout_.sections[level - 1];
-            if (rows_.value(row, field) != rows_.value(row - 1, field))
-                return level;
-        }
-        return levels + 1;
-    }
-
     std::vector<const Band*> bandsOf(BandKind kind) const {
         std::vector<const Band*> found;
         for (const Band& band : layout_.bands) {
@@ -165,7 +166,7 @@ private:
     double usable() const { return room_ - footerHeight_; }
 
     void newPage() {
-        pages_.emplace_back();
+        built_.pages.emplace_back();
         y_ = 0;
         for (const Band* band : bandsOf(BandKind::PageHeading))
             place(make(*band, -1, 0));
@@ -180,7 +181,7 @@ private:
         for (BuiltCell& cell : band.cells)
             cell.rect.translate(0, shift);
         y_ += heightOf(band);
-        pages_.back().bands.push_back(std::move(band));
+        built_.pages.back().bands.push_back(std::move(band));
     }
 
     // The band of a row (-1 for none) and section level, its texts laid into their cells, at
@@ -293,7 +294,7 @@ private:
     void finishPages() {
         if (!footer_)
             return;
-        const int count = int(pages_.size());
+        const int count = int(built_.pages.size());
         for (int p = 0; p < count; ++p) {
             pageNumber_ = QStringLiteral("Страница %1 из %2").arg(p + 1).arg(count);
             BuiltBand band = make(*footer_, -1, 0);
@@ -301,7 +302,7 @@ private:
             band.rect.translate(0, top);
             for (BuiltCell& cell : band.cells)
                 cell.rect.translate(0, top);
-            pages_[p].bands.push_back(std::move(band));
+            built_.pages[p].bands.push_back(std::move(band));
         }
     }
 
@@ -313,15 +314,19 @@ private:
     double footerHeight_ = 0;
     std::set<QString> summed_;
     std::vector<Section> sections_;
-    std::vector<Page> pages_;
+    BuiltReport built_;
     double y_ = 0;
     QString pageNumber_;
 };
 
 } // namespace
 
-std::vector<Page> buildPages(const Layout& layout, const DataSet& rows, const QString& title) {
+BuiltReport buildReport(const Layout& layout, const DataSet& rows, const QString& title) {
     return Builder(layout, rows, title).build();
+}
+
+std::vector<Page> buildPages(const Layout& layout, const DataSet& rows, const QString& title) {
+    return buildReport(layout, rows, title).pages;
 }
 
 } // namespace sdelka::report

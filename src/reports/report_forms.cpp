@@ -294,6 +294,10 @@ std::vector<Page> ReportForm::build() const {
     return buildPages(layout_, query, title);
 }
 
+BuiltReport ReportForm::buildReport() const {
+    return report::buildReport(layout_, query, title);
+}
+
 void ReportForm::present(QWidget* parent) const {
     presentPages(build(), layout_.landscape, title, parent);
 }

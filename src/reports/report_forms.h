@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/dataset.h"
+#include "reports/report_builder.h"
 #include "reports/report_layout.h"
 #include "reports/summary_reports.h"
 
@@ -23,6 +24,8 @@ public:
     const report::Layout& layout() const { return layout_; }
     // The pages of the query's visible rows.
     std::vector<report::Page> build() const;
+    // The same with the sections the pages were built of.
+    report::BuiltReport buildReport() const;
     // Shows the pages in the print preview (see report::presentPages).
     void present(QWidget* parent) const;
 

@@ -1,6 +1,7 @@
 #include "timesheets/group_timesheets.h"
 
 #include "core/calendar.h"
+#include "core/sections.h"
 #include "timesheets/month_timesheet.h"
 #include "timesheets/timesheet_statements.h"
 
@@ -52,22 +53,23 @@ void writeGrouped(const DataSet& rows, SpreadsheetWriter& writer, const GroupedS
     const int total = rows.recordCount();
     if (progress)
         progress(0, total);
-    if (total > 0)
-        openGroup(0);
-    else
+    const std::vector<RowRange> groups = sectionsOf(
+        sectionBreaks(total, 1,
+                      [&](int row, int) { return rows.cell(row, key) != rows.cell(row - 1, key); }),
+        1);
+    if (groups.empty()) {
         ++line; // the caption row stays empty
-    int groupStart = 0;
-    for (int r = 0; r < total; ++r) {
-        if (r > 0 && rows.cell(r, key) != rows.cell(r - 1, key)) {
-            closeGroup(groupStart, r - 1);
-            openGroup(r);
-            groupStart = r;
-        }
-        sheet.writeRow(r, line++);
-        if (progress)
-            progress(r + 1, total);
+        closeGroup(0, -1);
     }
-    closeGroup(groupStart, total - 1);
+    for (const RowRange& group : groups) {
+        openGroup(group.first);
+        for (int r = group.first; r <= group.last; ++r) {
+            sheet.writeRow(r, line++);
+            if (progress)
+                progress(r + 1, total);
+        }
+        closeGroup(group.first, group.last);
+    }
     writeText(writer, 1, line, QStringLiteral("ИТОГО:"), true);
     for (std::size_t t = 0; t < grand.size(); ++t)
         writer.WriteMoney(1, sheet.totalColumns[t], line, grand[t], true);

@@ -139,6 +139,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(col.alignment);
+    case ValueRole:
+        return set_->value(index.row(), col.field);
     case Qt::ForegroundRole:
     case Qt::BackgroundRole:
     case Qt::FontRole: {

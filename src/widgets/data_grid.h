@@ -83,6 +83,8 @@ public:
 
     // The header's role that gives a column's cell alignment, for models shown through a proxy.
     static constexpr int AlignmentRole = Qt::UserRole + 2;
+    // A cell's value as the data set holds it (a number as the server's exact text).
+    static constexpr int ValueRole = Qt::UserRole + 3;
 
 private:
     QPointer<DataSet> set_;

@@ -1,7 +1,11 @@
 #include "widgets/grouping_grid.h"
 
+#include "core/sections.h"
+
 #include <QFont>
 #include <QLocale>
+
+#include <algorithm>
 
 namespace sdelka {
 
@@ -18,33 +22,56 @@ QString totalLabel() {
 GroupingModel::GroupingModel(QObject* parent) : QAbstractProxyModel(parent) {}
 
 void GroupingModel::setSourceModel(QAbstractItemModel* source) {
-    Q_ASSERT(source == nullptr || qobject_cast<DataSetModel*>(source) != nullptr);
     beginResetModel();
     for (const auto& c : sourceConnections_)
         disconnect(c);
     sourceConnections_.clear();
     QAbstractProxyModel::setSourceModel(source);
     if (source) {
-        sourceConnections_.push_back(connect(source, &QAbstractItemModel::modelAboutToBeReset, this,
-                                             [this] { beginResetModel(); }));
-        sourceConnections_.push_back(connect(source, &QAbstractItemModel::modelReset, this, [this] {
+        // Any change of the source resets the lines: they are built anew in one pass.
+        const auto before = [this] { beginResetModel(); };
+        const auto after = [this] {
             rebuild();
             endResetModel();
-        }));
+        };
+        using M = QAbstractItemModel;
+        sourceConnections_ = {
+            connect(source, &M::modelAboutToBeReset, this, before),
+            connect(source, &M::modelReset, this, after),
+            connect(source, &M::rowsAboutToBeInserted, this, before),
+            connect(source, &M::rowsInserted, this, after),
+            connect(source, &M::rowsAboutToBeRemoved, this, before),
+            connect(source, &M::rowsRemoved, this, after),
+            connect(source, &M::rowsAboutToBeMoved, this, before),
+            connect(source, &M::rowsMoved, this, after),
+            connect(source, &M::columnsAboutToBeInserted, this, before),
+            connect(source, &M::columnsInserted, this, after),
+            connect(source, &M::columnsAboutToBeRemoved, this, before),
+            connect(source, &M::columnsRemoved, this, after),
+            connect(source, &M::layoutAboutToBeChanged, this, before),
+            connect(source, &M::layoutChanged, this, after),
+            connect(source, &M::dataChanged, this,
+                    [before, after] {
+                        before();
+                        after();
+                    }),
+        };
     }
     rebuild();
     endResetModel();
 }
 
-void GroupingModel::setGrouping(Grouping grouping) {
+void GroupingModel::setGrouping(GroupColumns grouping) {
     beginResetModel();
     grouping_ = std::move(grouping);
     rebuild();
     endResetModel();
 }
 
-DataSetModel* GroupingModel::dataModel() const {
-    return static_cast<DataSetModel*>(sourceModel());
+QVariant GroupingModel::valueAt(int row, int column) const {
+    const QModelIndex index = sourceModel()->index(row, column);
+    const QVariant value = index.data(DataSetModel::ValueRole);
+    return value.isValid() ? value : index.data(Qt::EditRole);
 }
 
 void GroupingModel::rebuild() {
@@ -52,40 +79,31 @@ void GroupingModel::rebuild() {
     lineOfSource_.clear();
     captions_.clear();
     sums_.clear();
-    const DataSet* set = dataModel() ? dataModel()->dataSet() : nullptr;
-    if (!set || !set->isOpen() || grouping_.keyField.isEmpty())
+    if (!sourceModel() || grouping_.key < 0)
         return;
-    const int key = set->fieldIndex(grouping_.keyField);
-    const int caption = set->fieldIndex(grouping_.captionField);
-    std::vector<int> summed;
-    for (const QString& field : grouping_.sumFields)
-        summed.push_back(set->fieldIndex(field));
-
-    const std::size_t fields = summed.size();
+    const int rows = sourceModel()->rowCount();
+    const std::size_t fields = grouping_.sums.size();
     std::vector<Money> grand(fields);
-    const int rows = set->recordCount();
     lineOfSource_.assign(std::size_t(rows), -1);
-    QVariant currentKey;
+    const std::vector<SectionBreak> breaks = sectionBreaks(rows, 1, [this](int row, int) {
+        return valueAt(row, grouping_.key) != valueAt(row - 1, grouping_.key);
+    });
     for (int r = 0; r < rows; ++r) {
-        const QVariant rowKey = set->value(r, key);
-        if (r == 0 || rowKey != currentKey) {
-            if (r > 0)
-                lines_.push_back({GroupLine::Footer, -1, int(captions_.size()) - 1});
-            currentKey = rowKey;
-            captions_.push_back(set->value(r, caption).toString().trimmed());
+        if (breaks[std::size_t(r)].opens == 1) {
+            captions_.push_back(valueAt(r, grouping_.caption).toString().trimmed());
             sums_.emplace_back(fields);
             lines_.push_back({GroupLine::Caption, -1, int(captions_.size()) - 1});
         }
         for (std::size_t f = 0; f < fields; ++f) {
-            const Money value = decimalOf<2>(set->value(r, summed[f]));
+            const Money value = decimalOf<2>(valueAt(r, grouping_.sums[f]));
             sums_.back()[f] += value;
             grand[f] += value;
         }
         lineOfSource_[std::size_t(r)] = int(lines_.size());
         lines_.push_back({GroupLine::Detail, r, int(captions_.size()) - 1});
+        if (breaks[std::size_t(r)].closes == 1)
+            lines_.push_back({GroupLine::Footer, -1, int(captions_.size()) - 1});
     }
-    if (rows > 0)
-        lines_.push_back({GroupLine::Footer, -1, int(captions_.size()) - 1});
     sums_.push_back(std::move(grand));
     lines_.push_back({GroupLine::GrandTotal, -1, int(sums_.size()) - 1});
 }
@@ -102,29 +120,19 @@ int GroupingModel::lineOf(int sourceRow) const {
     return lineOfSource_[std::size_t(sourceRow)];
 }
 
-Money GroupingModel::total(int row, const QString& field) const {
+Money GroupingModel::total(int row, int column) const {
     if (row < 0 || row >= int(lines_.size()))
         return {};
     const Line& line = lines_[std::size_t(row)];
-    const qsizetype f = grouping_.sumFields.indexOf(field);
-    if (f < 0 || (line.kind != GroupLine::Footer && line.kind != GroupLine::GrandTotal))
+    const auto f = std::find(grouping_.sums.begin(), grouping_.sums.end(), column);
+    if (f == grouping_.sums.end() ||
+        (line.kind != GroupLine::Footer && line.kind != GroupLine::GrandTotal))
         return {};
-    return sums_[std::size_t(line.group)][std::size_t(f)];
-}
-
-int GroupingModel::columnOf(const QString& field) const {
-    if (!dataModel())
-        return -1;
-    const auto& columns = dataModel()->columns();
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (columns[c].field == field)
-            return int(c);
-    }
-    return -1;
+    return sums_[std::size_t(line.group)][std::size_t(f - grouping_.sums.begin())];
 }
 
 int GroupingModel::labelColumn() const {
-    return std::max(0, columnOf(grouping_.labelField));
+    return std::max(0, grouping_.label);
 }
 
 QModelIndex GroupingModel::index(int row, int column, const QModelIndex& parent) const {
@@ -183,10 +191,10 @@ QVariant GroupingModel::data(const QModelIndex& index, int role) const {
             return label ? captions_[std::size_t(line.group)] : QString();
         if (label)
             return totalLabel();
-        const QString& field = dataModel()->columns()[std::size_t(index.column())].field;
-        if (!grouping_.sumFields.contains(field))
+        if (std::find(grouping_.sums.begin(), grouping_.sums.end(), index.column()) ==
+            grouping_.sums.end())
             return {};
-        return total(index.row(), field).toString(QLocale());
+        return total(index.row(), index.column()).toString(QLocale());
     }
     case Qt::TextAlignmentRole:
         return line.kind == GroupLine::Caption
@@ -223,6 +231,42 @@ QVariant GroupingModel::headerData(int section, Qt::Orientation orientation, int
 GroupingGrid::GroupingGrid(QWidget* parent) : DataGrid(parent), grouping_(new GroupingModel(this)) {
     showThrough(grouping_);
     connect(grouping_, &QAbstractItemModel::modelReset, this, [this] { spanCaptions(); });
+}
+
+void GroupingGrid::setGrouping(Grouping grouping) {
+    fields_ = std::move(grouping);
+    setColumns(std::move(columns_));
+}
+
+void GroupingGrid::setColumns(std::vector<GridColumn> columns) {
+    const auto has = [&columns](const QString& field) {
+        return std::any_of(columns.begin(), columns.end(),
+                           [&field](const GridColumn& c) { return c.field == field; });
+    };
+    for (const QString& field : {fields_.keyField, fields_.captionField}) {
+        if (!field.isEmpty() && !has(field))
+            columns.push_back({field, field, 0, Qt::AlignLeft | Qt::AlignVCenter, false, true});
+    }
+    columns_ = columns;
+    DataGrid::setColumns(std::move(columns));
+    mapGrouping();
+}
+
+void GroupingGrid::mapGrouping() {
+    const auto columnOf = [this](const QString& field) {
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            if (columns_[c].field == field)
+                return int(c);
+        }
+        return -1;
+    };
+    GroupColumns columns{columnOf(fields_.keyField),
+                         columnOf(fields_.captionField),
+                         columnOf(fields_.labelField),
+                         {}};
+    for (const QString& field : fields_.sumFields)
+        columns.sums.push_back(columnOf(field));
+    grouping_->setGrouping(std::move(columns));
 }
 
 void GroupingGrid::spanCaptions() {

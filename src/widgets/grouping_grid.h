@@ -10,11 +10,11 @@
 
 namespace sdelka {
 
-// How the rows of a data set are grouped. A group runs as long as the key field keeps its
-// value, so the statement orders its rows by it. Each group opens with a caption line that shows
-// the caption field in the label column, and closes with a footer line that says "ИТОГО:" in the
-// label column and the group's sums of the money fields in theirs; the last line is the grand
-// total of all groups.
+// How the rows of a data set are grouped, by its fields. A group runs as long as the key field
+// keeps its value, so the statement orders its rows by it. Each group opens with a caption line
+// that shows the caption field in the label column, and closes with a footer line that says
+// "ИТОГО:" in the label column and the group's sums of the money fields in theirs; the last
+// line is the grand total of all groups.
 struct Grouping {
     QString keyField;
     QString captionField;
@@ -22,12 +22,21 @@ struct Grouping {
     QStringList sumFields;
 };
 
+// The same by the columns of the model grouped.
+struct GroupColumns {
+    int key = -1;
+    int caption = -1;
+    int label = 0;
+    std::vector<int> sums;
+};
+
 // What a line of the grouped grid is.
 enum class GroupLine { Caption, Detail, Footer, GrandTotal };
 
-// The rows of a data set model with the caption and footer lines of their groups between them.
+// The rows of any table model with the caption and footer lines of their groups between them.
 // The row map is built in one pass whenever the source resets; the added lines map to no source
-// row and are read-only. Sums are exact decimals.
+// row and are read-only. The values are read with the source's ValueRole (a data set model's
+// values as they are), else its edit role; sums are exact decimals.
 class GroupingModel : public QAbstractProxyModel {
     Q_OBJECT
 public:
@@ -36,19 +45,18 @@ public:
 
     explicit GroupingModel(QObject* parent = nullptr);
 
-    // The source must be a DataSetModel.
     void setSourceModel(QAbstractItemModel* source) override;
-    void setGrouping(Grouping grouping);
-    const Grouping& grouping() const { return grouping_; }
+    void setGrouping(GroupColumns grouping);
+    const GroupColumns& grouping() const { return grouping_; }
 
     GroupLine lineKind(int row) const { return lines_.at(std::size_t(row)).kind; }
     // The data set row of a detail line; -1 for the added lines.
     int sourceRow(int row) const;
     // The line of a data set row.
     int lineOf(int sourceRow) const;
-    // The sum of a money field over the group a footer closes, or over every row on the grand
-    // total line; 0 on other lines and for fields not summed.
-    Money total(int row, const QString& field) const;
+    // The sum of a money column over the group a footer closes, or over every row on the grand
+    // total line; 0 on other lines and for columns not summed.
+    Money total(int row, int column) const;
     // The column of the labels and captions.
     int labelColumn() const;
 
@@ -72,10 +80,9 @@ private:
     };
 
     void rebuild();
-    DataSetModel* dataModel() const;
-    int columnOf(const QString& field) const;
+    QVariant valueAt(int row, int column) const;
 
-    Grouping grouping_;
+    GroupColumns grouping_;
     std::vector<Line> lines_;
     std::vector<int> lineOfSource_;
     std::vector<QString> captions_;
@@ -91,7 +98,11 @@ class GroupingGrid : public DataGrid {
 public:
     explicit GroupingGrid(QWidget* parent = nullptr);
 
-    void setGrouping(Grouping grouping) { grouping_->setGrouping(std::move(grouping)); }
+    // Groups by the data set's fields; a key or caption field the columns do not show is added
+    // as a hidden column.
+    void setGrouping(Grouping grouping);
+    // The columns, with the hidden ones the grouping needs.
+    void setColumns(std::vector<GridColumn> columns);
     GroupingModel* groupingModel() const { return grouping_; }
 
 protected:
@@ -100,8 +111,11 @@ protected:
 
 private:
     void spanCaptions();
+    void mapGrouping();
 
     GroupingModel* grouping_;
+    Grouping fields_;
+    std::vector<GridColumn> columns_;
 };
 
 } // namespace sdelka

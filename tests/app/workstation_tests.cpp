@@ -162,8 +162,9 @@ TEST_F(WorkstationTest, AKilledMonthRebuildLeavesTheLedgerAsItWas) {
     const QStringList before = ledger();
     ASSERT_FALSE(ledgerFaults().isEmpty());
 
+    // Stopped after the month's rows were deleted, before the new ones are written.
     QProcess& client = startClient({QStringLiteral("rebuild"), QStringLiteral("4"),
-                                    QStringLiteral("2026"), QStringLiteral("10")});
+                                    QStringLiteral("2026"), QStringLiteral("1")});
     const int backend = waitForStop(client);
     ASSERT_GT(backend, 0);
     ASSERT_NO_FATAL_FAILURE(kill(client, backend));

@@ -1,6 +1,7 @@
 #include "core/build_stamp.h"
 #include "core/decimal.h"
 #include "core/roles.h"
+#include "core/sections.h"
 
 #include <gtest/gtest.h>
 
@@ -54,11 +55,10 @@ TEST(Roles, EachRoleDisablesItsControls) {
     EXPECT_EQ(names(Role::Foreman),
               "TForm1.Button2 TForm1.Button3 TForm1.N11 TForm1.N2 TForm1.PayStatementItem "
               "TForm18.Button1 TForm18.Button2 TForm18.Button4 TForm18.Button6");
-    EXPECT_EQ(
-        names(Role::Warehouse),
-        "TForm1.Button1 TForm1.Button2 TForm1.Button3 TForm1.N11 TForm1.N2 "
-        "TForm1.PayStatementItem TForm18.Button1 TForm18.Button2 TForm18.Button4 "
-        "TForm18.Button6 TForm18.RadioGroup1");
+    EXPECT_EQ(names(Role::Warehouse),
+              "TForm1.Button1 TForm1.Button2 TForm1.Button3 TForm1.N11 TForm1.N2 "
+              "TForm1.PayStatementItem TForm18.Button1 TForm18.Button2 TForm18.Button4 "
+              "TForm18.Button6 TForm18.RadioGroup1");
 }
 
 TEST(BuildStamp, DateAndSecondsOfTheDay) {
@@ -130,4 +130,37 @@ TEST(PositionRules, PriceAndHelperRate) {
     EXPECT_FALSE(isPaintingOperation("Стол; Сборка; Готовая продукция"));
     EXPECT_EQ(operationDescription(" Стол ", "Сборка ", 0), "Стол; Сборка; Готовая продукция");
     EXPECT_EQ(operationDescription("Стол", "Сборка", 1), "Стол; Сборка; Заготовки");
+}
+
+// Rows ordered by two keys (a worker, then a group): where sections open and close, as a table
+// of rows written "worker/group".
+TEST(SectionBreaks, OpenAndCloseWhereTheirKeysChange) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> rows;
+        std::vector<std::pair<int, int>> breaks; // opens, closes per row
+    };
+    const Case cases[] = {
+        {"no rows", {}, {}},
+        {"one row opens and closes every level", {"a/x"}, {{1, 1}}},
+        {"one worker, one group", {"a/x", "a/x", "a/x"}, {{1, 3}, {3, 3}, {3, 1}}},
+        {"a new group of the same worker", {"a/x", "a/y"}, {{1, 2}, {2, 1}}},
+        {"a new worker with the same group name", {"a/x", "b/x"}, {{1, 1}, {1, 1}}},
+        {"mixed", {"a/x", "a/x", "a/y", "b/y", "b/z"}, {{1, 3}, {3, 2}, {2, 1}, {1, 2}, {2, 1}}},
+    };
+    for (const Case& c : cases) {
+        const auto breaks = sectionBreaks(int(c.rows.size()), 2, [&](int row, int level) {
+            return QString(c.rows[row]).section('/', level - 1, level - 1) !=
+                   QString(c.rows[row - 1]).section('/', level - 1, level - 1);
+        });
+        std::vector<std::pair<int, int>> found;
+        for (const SectionBreak& b : breaks)
+            found.push_back({b.opens, b.closes});
+        EXPECT_EQ(found, c.breaks) << c.what;
+    }
+    // The sections of each level of the mixed rows.
+    const std::vector<SectionBreak> mixed = {{1, 3}, {3, 2}, {2, 1}, {1, 2}, {2, 1}};
+    EXPECT_EQ(sectionsOf(mixed, 1), (std::vector<RowRange>{{0, 2}, {3, 4}}));
+    EXPECT_EQ(sectionsOf(mixed, 2), (std::vector<RowRange>{{0, 1}, {2, 2}, {3, 3}, {4, 4}}));
+    EXPECT_EQ(sectionsOf({}, 1), std::vector<RowRange>{});
 }

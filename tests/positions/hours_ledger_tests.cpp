@@ -144,8 +144,7 @@ TEST_F(HoursLedgerTest, RebuildEqualsSavingEveryPositionOnceInAnyOrder) {
         if (fault.contains(QRegularExpression("[./]4\\.2026")))
             aprilFaults << fault;
     EXPECT_EQ(aprilFaults, QStringList{});
-    ASSERT_EQ(progress.size(), 30u);
-    EXPECT_EQ(progress.back(), std::make_pair(30, 30));
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 30}, {30, 30}}));
     // The household row is untouched.
     EXPECT_EQ(rows("select smena||'/'||i_type||'/'||d1 from accounts_dep.h_tabel where smena=0"),
               QStringList{"0/7777/6"});
@@ -215,7 +214,7 @@ TEST_F(HoursLedgerTest, AVersionCheckDuringARebuildLeavesItsLedgerWhole) {
     exec("delete from accounts_dep.h_tabel");
     int checks = 0;
     ledger->rebuildMonth(4, 2026, [&](int day, int) {
-        if (day == 2) {
+        if (day == 1) {
             checkVersion(*dm_, BuildStamp{20300101, 1});
             ++checks;
         }

@@ -626,3 +626,54 @@ TEST_F(ReportTest, TheReportsGiveTheLinesOfTheirStatementsAsFirstWritten) {
         EXPECT_EQ(program, linesOf(*db_, s.asWritten, s.fields)) << s.name;
     }
 }
+
+namespace {
+
+// A layout of one section by worker: heading, line, footer with the sum of the money, and a
+// report footer with the sum of all; rows held in memory, no server.
+TEST(ReportBuilder, BuildsSectionsAndSumsFromRowsInMemory) {
+    Layout layout;
+    layout.name = "test";
+    layout.sections = {"w"};
+    const auto band = [](BandKind kind, std::vector<Cell> cells, int level = 0) {
+        Band b;
+        b.kind = kind;
+        b.level = level;
+        b.lines = {{std::move(cells), 10}};
+        return b;
+    };
+    layout.bands = {
+        band(BandKind::SectionHeading, {fieldCell(0, 100, "w")}, 1),
+        band(BandKind::Detail, {fieldCell(0, 100, "m", Format::Two)}),
+        band(BandKind::SectionFooter, {amountCell(0, 100, {{sumOf("m")}}, Format::Two)}, 1),
+        band(BandKind::ReportFooter, {amountCell(0, 100, {{sumOf("m")}}, Format::Two)}),
+    };
+    std::vector<QVector<QVariant>> data;
+    // Worker A with 30 lines of 0.005 (0.15 together), worker B with one line of 2.5.
+    for (int i = 0; i < 30; ++i)
+        data.push_back({"A", "0.005"});
+    data.push_back({"B", "2.5"});
+    const DataSet rows("rows", {"w", "m"}, data, {"m"});
+    const BuiltReport built = buildReport(layout, rows, "title");
+
+    ASSERT_EQ(built.sections.size(), 2u);
+    EXPECT_EQ(built.sections[0].first, 0);
+    EXPECT_EQ(built.sections[0].last, 29);
+    EXPECT_EQ(built.sections[0].sums.at("m").rounded<2>().toDatabase(), "0.15");
+    EXPECT_EQ(built.sections[1].first, 30);
+    EXPECT_EQ(built.sections[1].last, 30);
+
+    // Ten-millimetre lines: A's heading and lines fill the first page and go on to the second,
+    // where his footer stands after his last line, not alone at its top.
+    QStringList printed;
+    for (std::size_t p = 0; p < built.pages.size(); ++p) {
+        EXPECT_NE(built.pages[p].bands.front().kind, BandKind::SectionFooter) << p;
+        for (const BuiltBand& b : built.pages[p].bands)
+            if (b.kind == BandKind::SectionFooter || b.kind == BandKind::ReportFooter)
+                printed << b.texts().join(" ");
+    }
+    EXPECT_EQ(built.pages.size(), 2u);
+    EXPECT_EQ(printed, (QStringList{"0.15", "2.50", "2.65"}));
+}
+
+} // namespace

@@ -290,12 +290,13 @@ TEST_F(ShiftTimesheetTest, ARebuildRestoresTheShiftsAndLeavesTheHouseholdRows) {
         EXPECT_EQ(ledger(), rebuilt) << round;
         EXPECT_TRUE(ledgerFaults().isEmpty()) << ledgerFaults().join('\n').toStdString();
         EXPECT_EQ(scalar("select id from accounts_dep.h_tabel where smena = 0"), householdId);
-        // The bar went through the 30 days of April and is gone again.
-        ASSERT_EQ(steps.size(), 30u) << round;
-        for (int i = 0; i < 30; ++i) {
-            EXPECT_EQ(steps[i].value, i + 1);
-            EXPECT_EQ(steps[i].maximum, 30);
-            EXPECT_TRUE(steps[i].visible);
+        // The bar went from the 1st to the 30th of April and is gone again.
+        ASSERT_FALSE(steps.empty()) << round;
+        EXPECT_EQ(steps.back().value, 30);
+        for (const Step& step : steps) {
+            EXPECT_EQ(step.maximum, 30);
+            EXPECT_TRUE(step.visible);
+            EXPECT_TRUE(step.value == 1 || step.value == 30) << step.value;
         }
         EXPECT_FALSE(screen.PB->isVisible());
         EXPECT_EQ(shown(screen.DBGrid1), QStringList{"Иванов И.И.: 1=8 2=9 3=7 4=8 = 32"});
@@ -314,9 +315,9 @@ TEST_F(ShiftTimesheetTest, ARunningRebuildTakesNoSecondClickAndTheVersionCheckWa
     int rebuilds = 0, checks = 0, checksDuring = -1;
     bool enabledDuring = true, waitCursor = false;
     QObject::connect(screen.PB, &QProgressBar::valueChanged, [&](int day) {
-        rebuilds += day == 30;
-        if (day != 2)
+        if (day != 30)
             return;
+        ++rebuilds;
         enabledDuring = screen.isEnabled() && screen.Button1->isEnabled();
         waitCursor = QApplication::overrideCursor() &&
                      QApplication::overrideCursor()->shape() == Qt::WaitCursor;
