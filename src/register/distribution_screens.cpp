@@ -238,7 +238,7 @@ void TForm33::showSums() {
     DBEdit1->setText(
         any ? shownText(painting_temp_sum.field(QStringLiteral("f_count")), Shown::Money)
             : QString());
-    DBEdit2->setText(any ? DataSetModel::displayText(painting_temp_sum, QStringLiteral("f_time"))
+    DBEdit2->setText(any ? displayText(painting_temp_sum, QStringLiteral("f_time"))
                          : QString());
 }
 

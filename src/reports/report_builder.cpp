@@ -3,7 +3,7 @@
 #include "core/position_rules.h"
 #include "core/sections.h"
 #include "reports/report_text.h"
-#include "widgets/data_grid.h"
+#include "data/shown_value.h"
 
 #include <algorithm>
 #include <map>
@@ -268,7 +268,7 @@ private:
             if (cell.format != Format::Default)
                 return formatNumber(decimalOf<6>(value), cell.format);
             const int column = rows_.fieldIndex(cell.text);
-            return DataSetModel::displayText(value, column >= 0 && rows_.isDecimalColumn(column));
+            return displayText(value, column >= 0 && rows_.isDecimalColumn(column));
         }
         case Cell::Kind::Amount:
             return formatNumber(amountOf(cell.amount, level), cell.format);

@@ -35,23 +35,6 @@ protected:
 
 } // namespace
 
-QString shownText(const QVariant& value, Shown shown) {
-    if (value.isNull())
-        return {};
-    const QLocale locale;
-    switch (shown) {
-    case Shown::Money:
-        return decimalOf<2>(value).toString(locale);
-    case Shown::Price:
-        return shownPrice(decimalOf<4>(value));
-    case Shown::Date:
-        return locale.toString(value.toDate(), QLocale::ShortFormat);
-    case Shown::AsIs:
-        break;
-    }
-    return DataSetModel::displayText(value);
-}
-
 DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void DataSetModel::setDataSet(DataSet* set) {
@@ -83,49 +66,6 @@ int DataSetModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(columns_.size());
 }
 
-QString DataSetModel::displayText(const DataSet& set, const QString& field) {
-    return displayText(set.field(field), set.isDecimalColumn(set.fieldIndex(field)));
-}
-
-QString DataSetModel::displayText(const QVariant& value, bool decimalColumn) {
-    if (value.isNull())
-        return {};
-    const QLocale locale;
-    if (decimalColumn && value.typeId() == QMetaType::QString) {
-        QString text = value.toString();
-        if (const qsizetype point = text.indexOf(QLatin1Char('.')); point >= 0) {
-            while (text.endsWith(QLatin1Char('0')))
-                text.chop(1);
-            if (text.endsWith(QLatin1Char('.')))
-                text.chop(1);
-            else
-                text.replace(point, 1, locale.decimalPoint());
-        }
-        return text;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return locale.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest)
-            .remove(locale.groupSeparator());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return QString::number(value.toLongLong());
-    case QMetaType::QDate:
-        return locale.toString(value.toDate(), QLocale::ShortFormat);
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return locale.toString(dt.date(), QLocale::ShortFormat);
-        return locale.toString(dt, QLocale::ShortFormat);
-    }
-    default:
-        return value.toString();
-    }
-}
-
 QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     if (!set_ || !index.isValid() || index.column() >= int(columns_.size()))
         return {};
@@ -135,7 +75,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
         const QVariant value = set_->value(index.row(), col.field);
         if (col.shown != Shown::AsIs)
             return shownText(value, col.shown);
-        return displayText(value, set_->isDecimalColumn(set_->fieldIndex(col.field)));
+        return sdelka::displayText(value, set_->isDecimalColumn(set_->fieldIndex(col.field)));
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(col.alignment);

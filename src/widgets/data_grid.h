@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/dataset.h"
+#include "data/shown_value.h"
 
 #include <QAbstractProxyModel>
 #include <QAbstractTableModel>
@@ -13,14 +14,6 @@
 #include <vector>
 
 namespace sdelka {
-
-// How a column shows its values: as they come (numbers shortest, in the user's format); as money,
-// two decimals with the user's group separator ("1 234,50"); as a piece price, two to four
-// decimals as stored ("2,50", "0,1667"); or a date and time as its date alone.
-enum class Shown { AsIs, Money, Price, Date };
-
-// The text of a value as a column of that kind shows it; empty for none.
-QString shownText(const QVariant& value, Shown shown);
 
 // One column of a grid: its title, the field it shows, its width in pixels (0 keeps the
 // default), the alignment of its cells, whether its title is bold and whether it is hidden.
@@ -74,12 +67,6 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-    // The text a value is shown as: numbers and dates in the user's locale. A decimal column's
-    // exact text ("2.500000") is shown as a number too, without its trailing zeros.
-    static QString displayText(const QVariant& value, bool decimalColumn = false);
-    // A field of the current row of a data set, shown as its grid shows it.
-    static QString displayText(const DataSet& set, const QString& field);
 
     // The header's role that gives a column's cell alignment, for models shown through a proxy.
     static constexpr int AlignmentRole = Qt::UserRole + 2;
