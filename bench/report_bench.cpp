@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 #include <string>
 
 using namespace sdelka;
@@ -59,14 +61,16 @@ void reportQuery(benchmark::State& state) {
     guarded(state, [&] {
         const int report = int(state.range(0));
         const int period = int(state.range(1));
-        const auto form = reportOf(report, period);
+        std::optional<LoadedReport> loaded;
         for (auto _ : state) {
-            form->query.reopen();
-            if (!verified(state, readAll(form->query) > 0, "the report's query read no rows"))
+            loaded.emplace(reportOf(report, period));
+            if (!verified(state, readAll(loaded->rows()) > 0, "the report's query read no rows"))
                 break;
         }
-        checkReportSums(state, *form, report, period);
-        state.counters["rows"] = form->query.recordCount();
+        if (!loaded)
+            return;
+        checkReportSums(state, *loaded, report, period);
+        state.counters["rows"] = loaded->rows().recordCount();
     });
 }
 BENCHMARK(reportQuery)->Apply(addCases)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -75,12 +79,11 @@ void reportPages(benchmark::State& state) {
     guarded(state, [&] {
         const int report = int(state.range(0));
         const int period = int(state.range(1));
-        const auto form = reportOf(report, period);
-        form->query.open();
+        const LoadedReport loaded = reportOf(report, period);
         std::vector<report::Page> pages;
         for (auto _ : state) {
-            pages = form->build();
-            if (!verified(state, form->query.recordCount() > 0 && !pages.empty(),
+            pages = loaded.pages();
+            if (!verified(state, loaded.rows().recordCount() > 0 && !pages.empty(),
                           "the report has no rows"))
                 break;
         }

@@ -391,19 +391,16 @@ int readAll(const DataSet& set) {
     return filled;
 }
 
-// A report of a case with its period set and its title as the screen gives it.
-std::unique_ptr<PeriodReport> reportOf(int report, int period) {
+LoadedReport reportOf(int report, int period) {
     const Report& r = reports().at(std::size_t(report));
-    auto form = r.make(reportTable().db());
-    form->setPeriod(Periods[period].from.startOfDay(), Periods[period].to.startOfDay());
-    form->title = periodTitle(r.title, Periods[period]);
-    return form;
+    return r.make(reportTable().db())->load(Periods[period], OutputKind::All, r.title);
 }
 
-void checkReportSums(benchmark::State& state, const PeriodReport& form, int report, int period) {
+void checkReportSums(benchmark::State& state, const LoadedReport& loaded, int report, int period) {
     const Report& r = reports().at(std::size_t(report));
-    const auto difference = sumsDifference(reportSums(r, form.query, form.layout().sections.back()),
-                                           expectedSums(report, period));
+    const auto difference =
+        sumsDifference(reportSums(r, loaded.rows(), loaded.layout().sections.back()),
+                       expectedSums(report, period));
     verified(state, !difference, difference.value_or(std::string()));
 }
 

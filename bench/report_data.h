@@ -98,9 +98,9 @@ std::optional<std::string> footerDifference(const std::vector<report::Page>& pag
 // Reads every field of every row, as a caller going through the whole report does; the count
 // of fields that hold a value.
 int readAll(const DataSet& set);
-// A report of a case with its period set and its title as the screen gives it.
-std::unique_ptr<PeriodReport> reportOf(int report, int period);
+// A report of a case read for its period, all kinds, titled as the screen titles it.
+LoadedReport reportOf(int report, int period);
 // Stops the benchmark when the report's rows do not add up to the plain select's sums.
-void checkReportSums(benchmark::State& state, const PeriodReport& form, int report, int period);
+void checkReportSums(benchmark::State& state, const LoadedReport& loaded, int report, int period);
 
 } // namespace sdelka::bench::report_data

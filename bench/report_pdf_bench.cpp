@@ -28,19 +28,18 @@ namespace {
 // pages and the time of the report's query (opened and every field read) it was built from.
 void reportPdf(benchmark::State& state) {
     guarded(state, [&] {
-        const auto form = reportOf(ByWorkers, WholeYear);
         QElapsedTimer query;
         query.start();
-        form->query.open();
-        readAll(form->query);
+        const LoadedReport loaded = reportOf(ByWorkers, WholeYear);
+        readAll(loaded.rows());
         state.counters["query_ms"] = double(query.nsecsElapsed()) / 1e6;
-        checkReportSums(state, *form, ByWorkers, WholeYear);
+        checkReportSums(state, loaded, ByWorkers, WholeYear);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("workers.pdf"));
         std::vector<report::Page> pages;
         for (auto _ : state) {
-            pages = form->build();
-            const bool pdf = report::writePdf(pages, form->layout().landscape, file).isEmpty();
+            pages = loaded.pages();
+            const bool pdf = report::writePdf(pages, loaded.layout().landscape, file).isEmpty();
             if (!verified(state, pdf && written(file), "the PDF was not written") ||
                 !verified(state, pages.size() >= 100,
                           "the PDF has " + std::to_string(pages.size()) + " pages, not 100"))
@@ -67,11 +66,11 @@ AddComparison pdf{
 // The screen's way, once: whether the file was written; the count of its pages.
 bool writeDetailAsScreen(PeriodReport& form, const QString& file, std::size_t& pages) {
     const Report& r = reports()[DetailByWorkers];
-    form.load(Periods[OneMonth], OutputKind::All, r.title);
-    const std::vector<report::Page> built = form.build();
+    const LoadedReport loaded = form.load(Periods[OneMonth], OutputKind::All, r.title);
+    const std::vector<report::Page> built = loaded.pages();
     pages = built.size();
-    return report::writePdf(built, form.layout().landscape, file).isEmpty() && written(file) &&
-           form.query.recordCount() > 0;
+    return report::writePdf(built, loaded.layout().landscape, file).isEmpty() && written(file) &&
+           loaded.rows().recordCount() > 0;
 }
 
 // What the screen's way wrote, read back.

@@ -41,18 +41,15 @@ struct ExportKind {
     QString russian;
     QString what;
     std::function<ExportResult(Database&, SpreadsheetWriter&, const ExportChoice&)> spreadsheet;
-    std::function<std::unique_ptr<ReportForm>(Database&, const ExportChoice&)> report;
+    std::function<LoadedReport(Database&, const ExportChoice&)> report;
     // Whether it covers any period (--from, --to) rather than one month.
     bool anyPeriod = false;
 };
 
 // A report of the summary reports screen, filled as its button fills it.
 template <typename Form>
-std::unique_ptr<ReportForm> periodReport(Database& db, const ExportChoice& c,
-                                         const QString& title) {
-    auto form = std::make_unique<Form>(db);
-    form->load({c.from, c.to}, c.kind, title);
-    return form;
+LoadedReport periodReport(Database& db, const ExportChoice& c, const QString& title) {
+    return Form(db).load({c.from, c.to}, c.kind, title);
 }
 
 std::function<ExportResult(Database&, SpreadsheetWriter&, const ExportChoice&)>
@@ -116,11 +113,7 @@ const std::vector<ExportKind>& exportKinds() {
          [](Database& db, SpreadsheetWriter& writer, const ExportChoice& c) {
              return exportShiftTimesheet(db, writer, c.month, c.year, {});
          },
-         [](Database& db, const ExportChoice& c) -> std::unique_ptr<ReportForm> {
-             auto form = std::make_unique<TForm15>(db);
-             form->load(c.month, c.year);
-             return form;
-         }},
+         [](Database& db, const ExportChoice& c) { return TForm15(db).load(c.month, c.year); }},
         {QStringLiteral("workers"),
          QStringLiteral("рабочие"),
          QStringLiteral("Отчет по рабочим"),
@@ -156,14 +149,10 @@ const std::vector<ExportKind>& exportKinds() {
         {QStringLiteral("pay"), QStringLiteral("листок"),
          QStringLiteral("Расчетный листок работника за месяц (--worker)"),
          [](Database& db, SpreadsheetWriter& writer, const ExportChoice& c) {
-             PayStatement statement(db);
-             statement.load(c.worker, c.month, c.year);
-             return exportPayStatement(statement, writer);
+             return exportPayStatement(PayStatement(db).load(c.worker, c.month, c.year), writer);
          },
-         [](Database& db, const ExportChoice& c) -> std::unique_ptr<ReportForm> {
-             auto statement = std::make_unique<PayStatement>(db);
-             statement->load(c.worker, c.month, c.year);
-             return statement;
+         [](Database& db, const ExportChoice& c) {
+             return PayStatement(db).load(c.worker, c.month, c.year);
          }},
         {QStringLiteral("output"),
          QStringLiteral("выпуск"),
@@ -293,9 +282,9 @@ void write(const Options& o) {
         throw ExportFailure{QStringLiteral("Нет подключения к БД: %1").arg(e.text().simplified())};
     }
     if (pdf) {
-        const auto form = o.kind->report(db, o.choice);
+        const LoadedReport report = o.kind->report(db, o.choice);
         const QString failure =
-            report::writePdf(form->build(), form->layout().landscape, target.absoluteFilePath());
+            report::writePdf(report.pages(), report.layout().landscape, target.absoluteFilePath());
         if (!failure.isEmpty())
             throw ExportFailure{failure};
         return;

@@ -129,30 +129,31 @@ Layout payLayout() {
 PayStatement::PayStatement(Database& db)
     : ReportForm(db, QStringLiteral("pay"), sql::PayStatement, payLayout()) {}
 
-void PayStatement::load(int workerId, int month, int year) {
-    query.close();
-    DataSet name(query.database(), QStringLiteral("name"), sql::WorkerName);
+LoadedReport PayStatement::load(int workerId, int month, int year) const {
+    DataSet name(database(), QStringLiteral("name"), sql::WorkerName);
     name.setParam(QStringLiteral("id"), workerId);
     name.open();
     if (name.isEmpty())
-        throw Refusal(
-            QStringLiteral("Работника с номером %1 нет в списке работников.").arg(workerId));
+        throw Refusal(QStringLiteral("Работника с номером %1 нет в списке работников.")
+                          .arg(workerId));
     const MonthRange range = monthRange(month, year);
-    query.setParam(QStringLiteral("w_id"), workerId);
-    query.setParam(QStringLiteral("first"), range.first);
-    query.setParam(QStringLiteral("next"), range.next);
-    query.open();
-    title = QStringLiteral("Расчетный листок: %1, %2 %3")
-                .arg(name.field(QStringLiteral("fio")).toString().trimmed())
-                .arg(QLocale(QLocale::Russian).standaloneMonthName(month))
-                .arg(year);
+    return read(
+        [&](DataSet& rows) {
+            rows.setParam(QStringLiteral("w_id"), workerId);
+            rows.setParam(QStringLiteral("first"), range.first);
+            rows.setParam(QStringLiteral("next"), range.next);
+        },
+        QStringLiteral("Расчетный листок: %1, %2 %3")
+            .arg(name.field(QStringLiteral("fio")).toString().trimmed())
+            .arg(QLocale(QLocale::Russian).standaloneMonthName(month))
+            .arg(year));
 }
 
-ExportResult exportPayStatement(const PayStatement& statement, SpreadsheetWriter& writer) {
+ExportResult exportPayStatement(const LoadedReport& statement, SpreadsheetWriter& writer) {
     ExportResult result = beginExport(writer, QStringLiteral("Расчетный листок"));
     if (!result.started)
         return result;
-    const DataSet& rows = statement.query;
+    const DataSet& rows = statement.rows();
     const auto text = [&writer](int column, int line, const QString& value, bool bold = false) {
         writer.WriteCell(1, column, line, value, true, true, bold);
     };
@@ -163,7 +164,7 @@ ExportResult exportPayStatement(const PayStatement& statement, SpreadsheetWriter
     const auto hours = [&writer](int column, int line, Fixed<6> value) {
         writer.WriteNumber(1, column, line, value.toDouble());
     };
-    text(1, 1, statement.title, true);
+    text(1, 1, statement.title(), true);
     text(1, 2, QStringLiteral("Не принято мастером позиций:"));
     hours(2, 2, totalOf("unaccepted_count"));
     text(3, 2, QStringLiteral("на сумму"));
@@ -173,7 +174,7 @@ ExportResult exportPayStatement(const PayStatement& statement, SpreadsheetWriter
     const int sumColumn = columns - 1; // "Сумма", before the mark
     int line = 3;
     // The parts as the printed statement has them, each with its lines and its footer's sums.
-    for (const BuiltSection& part : statement.buildReport().sections) {
+    for (const BuiltSection& part : statement.build().sections) {
         text(1, ++line, rows.value(part.first, QStringLiteral("part_name")).toString(), true);
         ++line;
         for (int c = 0; c < columns; ++c)
@@ -226,19 +227,13 @@ ExportResult exportPayStatement(const PayStatement& statement, SpreadsheetWriter
     return result;
 }
 
-void showPayStatement(PayStatement& statement, SpreadsheetWriter& writer, int workerId, int month,
-                      int year, QWidget* parent) {
-    statement.load(workerId, month, year);
-    try {
-        presentPages(
-            statement.build(), false, statement.title, parent,
-            {{QStringLiteral("Excel"), QStringLiteral("ExcelAction"),
-              [&statement, &writer] { showExportResult(exportPayStatement(statement, writer)); }}});
-    } catch (...) {
-        statement.query.close();
-        throw;
-    }
-    statement.query.close();
+void showPayStatement(const PayStatement& statement, SpreadsheetWriter& writer, int workerId,
+                      int month, int year, QWidget* parent) {
+    const LoadedReport loaded = statement.load(workerId, month, year);
+    loaded.present(parent, {{QStringLiteral("Excel"), QStringLiteral("ExcelAction"),
+                             [&loaded, &writer] {
+                                 showExportResult(exportPayStatement(loaded, writer));
+                             }}});
 }
 
 } // namespace sdelka

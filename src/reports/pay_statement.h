@@ -14,16 +14,16 @@ namespace sdelka {
 class PayStatement : public ReportForm {
 public:
     explicit PayStatement(Database& db);
-    // Reads the worker's month and titles the statement with his name and the month. A worker
-    // who is not in the list of workers is refused (Refusal) and nothing is read.
-    void load(int workerId, int month, int year);
+    // The worker's month, titled with his name and the month. A worker who is not in the list
+    // of workers is refused (Refusal) and nothing is read.
+    LoadedReport load(int workerId, int month, int year) const;
 };
 
 // The statement's lines and totals as a spreadsheet.
-ExportResult exportPayStatement(const PayStatement& statement, SpreadsheetWriter& writer);
+ExportResult exportPayStatement(const LoadedReport& statement, SpreadsheetWriter& writer);
 
 // The worker's statement of the month in the preview, with "Excel" beside "PDF…".
-void showPayStatement(PayStatement& statement, SpreadsheetWriter& writer, int workerId, int month,
-                      int year, QWidget* parent);
+void showPayStatement(const PayStatement& statement, SpreadsheetWriter& writer, int workerId,
+                      int month, int year, QWidget* parent);
 
 } // namespace sdelka

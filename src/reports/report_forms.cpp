@@ -287,32 +287,41 @@ Layout monthSheetLayout() {
 
 } // namespace
 
+LoadedReport::LoadedReport(Layout layout, std::unique_ptr<DataSet> rows, QString title)
+    : layout_(std::move(layout)), rows_(std::move(rows)), title_(std::move(title)) {}
+
+std::vector<Page> LoadedReport::pages() const {
+    return buildPages(layout_, *rows_, title_);
+}
+
+BuiltReport LoadedReport::build() const {
+    return buildReport(layout_, *rows_, title_);
+}
+
+void LoadedReport::present(QWidget* parent, const std::vector<PreviewAction>& actions) const {
+    presentPages(pages(), layout_.landscape, title_, parent, actions);
+}
+
 ReportForm::ReportForm(Database& db, const QString& queryName, const QString& sql, Layout layout)
-    : query(db, queryName, sql), layout_(std::move(layout)) {}
+    : db_(db), queryName_(queryName), sql_(sql), layout_(std::move(layout)) {}
 
-std::vector<Page> ReportForm::build() const {
-    return buildPages(layout_, query, title);
+LoadedReport ReportForm::read(const std::function<void(DataSet&)>& bind,
+                              const QString& title) const {
+    auto rows = std::make_unique<DataSet>(db_, queryName_, sql_);
+    bind(*rows);
+    rows->open();
+    return {layout_, std::move(rows), title};
 }
 
-BuiltReport ReportForm::buildReport() const {
-    return report::buildReport(layout_, query, title);
-}
-
-void ReportForm::present(QWidget* parent) const {
-    presentPages(build(), layout_.landscape, title, parent);
-}
-
-void PeriodReport::setPeriod(const QDateTime& from, const QDateTime& to) {
-    query.setParam(QStringLiteral("data1"), from);
-    query.setParam(QStringLiteral("data2"), to);
-}
-
-void PeriodReport::load(const ReportPeriod& period, OutputKind kind, const QString& name) {
-    setPeriod(period.from.startOfDay(), period.to.startOfDay());
-    filterByKind(query, kind);
-    query.close();
-    query.open();
-    title = periodTitle(name, period);
+LoadedReport PeriodReport::load(const ReportPeriod& period, OutputKind kind,
+                                const QString& name) const {
+    return read(
+        [&](DataSet& rows) {
+            rows.setParam(QStringLiteral("data1"), period.from.startOfDay());
+            rows.setParam(QStringLiteral("data2"), period.to.startOfDay());
+            filterByKind(rows, kind);
+        },
+        periodTitle(name, period));
 }
 
 TForm16::TForm16(Database& db)
@@ -326,20 +335,15 @@ TForm21::TForm21(Database& db)
     : PeriodReport(db, QStringLiteral("i_Report"), sql::ProductsDetailReport,
                    productsDetailLayout()) {}
 TForm15::TForm15(Database& db)
-    : ReportForm(db, QStringLiteral("H_Tabel"), sql::H_Tabel, monthSheetLayout()) {
-    title = QStringLiteral("Данные за:");
-}
+    : ReportForm(db, QStringLiteral("H_Tabel"), sql::H_Tabel, monthSheetLayout()) {}
 
-void TForm15::setMonth(int month, int year) {
-    query.setParam(QStringLiteral("mnth"), month);
-    query.setParam(QStringLiteral("yea"), year);
-}
-
-void TForm15::load(int month, int year) {
-    setMonth(month, year);
-    query.close();
-    query.open();
-    title = QStringLiteral("%1 %2 г.").arg(monthNames().at(month - 1)).arg(year);
+LoadedReport TForm15::load(int month, int year) const {
+    return read(
+        [&](DataSet& rows) {
+            rows.setParam(QStringLiteral("mnth"), month);
+            rows.setParam(QStringLiteral("yea"), year);
+        },
+        QStringLiteral("%1 %2 г.").arg(monthNames().at(month - 1)).arg(year));
 }
 
 } // namespace sdelka

@@ -3,33 +3,56 @@
 #include "data/dataset.h"
 #include "reports/report_builder.h"
 #include "reports/report_layout.h"
+#include "reports/report_output.h"
 #include "reports/summary_reports.h"
 
-#include <QDateTime>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
 
 namespace sdelka {
 
-// A printed report: its query, the title its caller writes and its layout. The caller sets the
-// query's parameters (and a kind filter), opens it, sets the title, has the pages built and
-// shown, and closes the query.
+// A report read for one choice: its rows (its own, gone with it), its title and the layout it
+// prints in. Built into pages as often as asked, shown in the preview, written as a PDF.
+class LoadedReport {
+public:
+    LoadedReport(report::Layout layout, std::unique_ptr<DataSet> rows, QString title);
+
+    const DataSet& rows() const { return *rows_; }
+    const QString& title() const { return title_; }
+    const report::Layout& layout() const { return layout_; }
+
+    std::vector<report::Page> pages() const;
+    // The pages with the sections they were built of.
+    report::BuiltReport build() const;
+    // Shows the pages in the print preview (see report::presentPages).
+    void present(QWidget* parent, const std::vector<report::PreviewAction>& actions = {}) const;
+
+private:
+    report::Layout layout_;
+    std::unique_ptr<DataSet> rows_;
+    QString title_;
+};
+
+// A printed report: its statement and its layout. Each load reads the rows of one choice into
+// a report of their own.
 class ReportForm {
 public:
     ReportForm(Database& db, const QString& queryName, const QString& sql, report::Layout layout);
     virtual ~ReportForm() = default;
 
-    DataSet query;
-    QString title;
-
     const report::Layout& layout() const { return layout_; }
-    // The pages of the query's visible rows.
-    std::vector<report::Page> build() const;
-    // The same with the sections the pages were built of.
-    report::BuiltReport buildReport() const;
-    // Shows the pages in the print preview (see report::presentPages).
-    void present(QWidget* parent) const;
+
+protected:
+    // The statement's rows as `bind` sets its parameters (and filter), titled.
+    LoadedReport read(const std::function<void(DataSet&)>& bind, const QString& title) const;
+    Database& database() const { return db_; }
 
 private:
+    Database& db_;
+    QString queryName_;
+    QString sql_;
     report::Layout layout_;
 };
 
@@ -37,10 +60,9 @@ private:
 class PeriodReport : public ReportForm {
 public:
     using ReportForm::ReportForm;
-    void setPeriod(const QDateTime& from, const QDateTime& to);
-    // Opens the period's rows of the kind and titles the report "   {name} за период с ... по
-    // ...", as the summary reports screen and the command line print it.
-    void load(const ReportPeriod& period, OutputKind kind, const QString& name);
+    // The period's rows of the kind, titled "   {name} за период с ... по ...", as the summary
+    // reports screen and the command line print it.
+    LoadedReport load(const ReportPeriod& period, OutputKind kind, const QString& name) const;
 };
 
 // By workers: each worker's groups, their output and money, household works and average
@@ -73,9 +95,8 @@ public:
 class TForm15 : public ReportForm {
 public:
     explicit TForm15(Database& db);
-    void setMonth(int month, int year);
-    // Opens the month's rows and titles the sheet "{month} {year} г.".
-    void load(int month, int year);
+    // The month's rows, titled "{month} {year} г.".
+    LoadedReport load(int month, int year) const;
 };
 
 } // namespace sdelka

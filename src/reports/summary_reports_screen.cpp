@@ -99,14 +99,7 @@ bool TForm18::periodValid() const {
 void TForm18::showReport(PeriodReport& report, const QString& name) {
     if (!periodValid())
         return;
-    report.load(period(), kind(), name);
-    try {
-        report.present(this);
-    } catch (...) {
-        report.query.close();
-        throw;
-    }
-    report.query.close();
+    report.load(period(), kind(), name).present(this);
 }
 
 void TForm18::exportToSpreadsheet() {

@@ -251,15 +251,7 @@ void TForm19::attachMonthSheet(TForm15& sheet) {
 void TForm19::print() {
     if (!monthSheet_ || ComboBox2->currentIndex() < 0)
         return;
-    TForm15& sheet = *monthSheet_;
-    sheet.load(chosenMonth(), chosenYear());
-    try {
-        sheet.present(this);
-    } catch (...) {
-        sheet.query.close();
-        throw;
-    }
-    sheet.query.close();
+    monthSheet_->load(chosenMonth(), chosenYear()).present(this);
 }
 
 } // namespace sdelka

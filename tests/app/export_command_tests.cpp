@@ -129,18 +129,16 @@ TEST_F(ExportCommandTest, EveryKindWritesWhatItsScreenWrites) {
     }
 
     // The printed reports: the pages the screens build, as PDF text.
-    const auto pdf = [&](ReportForm& form) {
-        const QString path = dir.filePath(form.layout().name + "-screen.pdf");
-        EXPECT_EQ(report::writePdf(form.build(), form.layout().landscape, path), QString());
+    const auto pdf = [&](const LoadedReport& report) {
+        const QString path = dir.filePath(report.layout().name + "-screen.pdf");
+        EXPECT_EQ(report::writePdf(report.pages(), report.layout().landscape, path), QString());
         return pdfText(path);
     };
     const auto period16 = [&](PeriodReport& form, const QString& title,
                               OutputKind kind = OutputKind::All) {
-        form.load(period, kind, title);
-        return pdf(form);
+        return pdf(form.load(period, kind, title));
     };
-    TForm15 sheet(*db_);
-    sheet.load(3, 2026);
+    const LoadedReport sheet = TForm15(*db_).load(3, 2026);
     TForm16 workers(*db_);
     TForm17 products(*db_);
     TForm20 workersDetail(*db_);
@@ -174,8 +172,7 @@ TEST_F(ExportCommandTest, EveryKindWritesWhatItsScreenWrites) {
     // The blanks alone: Petrov's painting, without Ivanov's assembly.
     EXPECT_NE(reports[5].expected, reports[1].expected);
     // The pay statement of a worker, both ways.
-    PayStatement statement(*db_);
-    statement.load(1, 3, 2026);
+    const LoadedReport statement = PayStatement(*db_).load(1, 3, 2026);
     const QStringList payCells =
         spreadsheet([&](SpreadsheetWriter& w) { return exportPayStatement(statement, w); });
     const QString payText = pdf(statement);

@@ -53,11 +53,10 @@ TEST_F(ProgramScreensTest, EveryBuiltScreenOpensFromTheRegisterWhichThenShowsTod
     EXPECT_TRUE(reg.PayStatementItem->isEnabled());
     reg.PayStatementItem->trigger();
     EXPECT_TRUE(log.empty()) << log.last().toStdString();
-    EXPECT_EQ(desktop.previews().size(), 1);
-    EXPECT_EQ(screens.payStatement.title,
-              QString("Расчетный листок: Иванов И.И., %1 %2")
+    EXPECT_EQ(desktop.previews(),
+              QStringList{QString("Расчетный листок: Иванов И.И., %1 %2")
                   .arg(QLocale(QLocale::Russian).standaloneMonthName(QDate::currentDate().month()))
-                  .arg(QDate::currentDate().year()));
+                  .arg(QDate::currentDate().year())});
 
     // The prices list, the norms editor and the hours dialog open centred on the register, the
     // first two with fixed borders. (The prices list is wider than the test screen, which

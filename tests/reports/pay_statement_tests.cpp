@@ -56,10 +56,9 @@ protected:
 };
 
 TEST_F(PayStatementTest, EveryPositionAndEntryBehindThePayWithTheTimesheetsTotals) {
-    PayStatement statement(*db_);
-    statement.load(1, 3, 2026);
-    EXPECT_EQ(statement.title, "Расчетный листок: Иванов И.И., март 2026");
-    const std::vector<Page> pages = statement.build();
+    const LoadedReport statement = PayStatement(*db_).load(1, 3, 2026);
+    EXPECT_EQ(statement.title(), "Расчетный листок: Иванов И.И., март 2026");
+    const std::vector<Page> pages = statement.pages();
     QStringList bands;
     std::vector<bool> red;
     for (const Page& page : pages)
@@ -109,13 +108,12 @@ TEST_F(PayStatementTest, EveryPositionAndEntryBehindThePayWithTheTimesheetsTotal
 TEST_F(PayStatementTest, ItsTotalsAreTheTimesheetsToTheKopeck) {
     for (const char* price : {"2.5", "0.125"}) {
         exec(QString("update accounts_dep.smena set cena = %1 where id = 1").arg(price));
-        PayStatement statement(*db_);
-        statement.load(1, 3, 2026);
+        const LoadedReport statement = PayStatement(*db_).load(1, 3, 2026);
         const auto total = [&statement](const char* field) {
-            return statement.query.decimal<2>(0, field);
+            return statement.rows().decimal<2>(0, field);
         };
         const auto hours = [&statement](const char* field) {
-            return statement.query.value(0, field).toLongLong();
+            return statement.rows().value(0, field).toLongLong();
         };
         EXPECT_EQ(std::make_pair(total("t_piece"), hours("h_piece")),
                   inTimesheet(TimesheetMode::Piecework))
@@ -142,8 +140,7 @@ TEST_F(PayStatementTest, ItsTotalsAreTheTimesheetsToTheKopeck) {
 // The spreadsheet holds what the printed statement holds: the heading with the positions not
 // accepted, each part with its column titles, lines and total, and the totals of each kind.
 TEST_F(PayStatementTest, TheSpreadsheetHoldsThePrintedStatement) {
-    PayStatement statement(*db_);
-    statement.load(1, 3, 2026);
+    const LoadedReport statement = PayStatement(*db_).load(1, 3, 2026);
     SpreadsheetWriter writer;
     const ExportResult result = exportPayStatement(statement, writer);
     ASSERT_TRUE(result.errors.empty());
@@ -198,7 +195,6 @@ TEST_F(PayStatementTest, AWorkerWhoIsNotThereIsRefused) {
     ASSERT_EQ(log.boxes().size(), 1u);
     EXPECT_EQ(log.boxes()[0].kind, MessageKind::Error);
     EXPECT_EQ(log.last(), "Работника с номером 9999 нет в списке работников.");
-    EXPECT_FALSE(statement.query.isOpen());
     EXPECT_EQ(desktop.previews(), QStringList{});
 }
 

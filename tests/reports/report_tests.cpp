@@ -23,6 +23,9 @@ namespace {
 
 const QDateTime March(QDate(2026, 3, 1), QTime(0, 0));
 const QDateTime April(QDate(2026, 4, 1), QTime(0, 0));
+// The titles the tests' reports of March and of an empty period print.
+const QString MarchTitle = "Отчет за март за период с 01.03.2026 по 01.04.2026";
+const QString EmptyTitle = "Отчет за март за период с 01.05.2026 по 01.06.2026";
 
 // A band as "kind level: texts", for comparing the pages with what they should print.
 QString shown(const BuiltBand& band) {
@@ -74,20 +77,16 @@ protected:
         store.insert({{1, 7778, 0, 50}, QDate(2026, 3, 4), 8, *Money::parse(u"50"), false});
     }
 
-    std::vector<Page> pagesOf(PeriodReport& report, const QDateTime& from = March,
-                              const QDateTime& to = April) {
-        report.setPeriod(from, to);
-        report.query.close();
-        report.query.open();
-        report.title = "Отчет за март";
-        return report.build();
+    std::vector<Page> pagesOf(const PeriodReport& report, const QDateTime& from = March,
+                              const QDateTime& to = April, OutputKind kind = OutputKind::All) {
+        return report.load({from.date(), to.date()}, kind, "Отчет за март").pages();
     }
 };
 
 TEST_F(ReportTest, ByWorkersSumsEachGroupAndWorkerAndTheWholeReport) {
     TForm16 report(*db_);
     const QStringList expected = {
-        "heading: Отчет за март",
+        "heading: " + MarchTitle,
         "section1: Иванов И.И. | Сумма без Р/К",
         "section2: Мебель",
         "detail: Заготовки | КРАСКА порошковая | 9 | 22.500",
@@ -107,10 +106,8 @@ TEST_F(ReportTest, ByWorkersSumsEachGroupAndWorkerAndTheWholeReport) {
     EXPECT_EQ(shown(pagesOf(report)), expected);
 
     // Only the blanks: the sums cover the rows left, the entries keep their values.
-    report.query.setFilter([](const RowView& row) { return row["naimen"].toInt() != 0; });
-    report.query.setFiltered(true);
-    EXPECT_EQ(shown(report.build()),
-              (QStringList{"heading: Отчет за март", "section1: Иванов И.И. | Сумма без Р/К",
+    EXPECT_EQ(shown(pagesOf(report, March, April, OutputKind::Blanks)),
+              (QStringList{"heading: " + MarchTitle, "section1: Иванов И.И. | Сумма без Р/К",
                            "section2: Мебель", "detail: Заготовки | КРАСКА порошковая | 9 | 22.500",
                            "footer2: Хоз.р.: | 400.00 | Ср. сд.: | 400.00 | 9 | 22.500 | 18.750 | "
                            "Итого: | 822.500 | 685.417",
@@ -119,10 +116,9 @@ TEST_F(ReportTest, ByWorkersSumsEachGroupAndWorkerAndTheWholeReport) {
                            "333.33 | Итого: | 1062.50 | 885.42"}));
 
     // A period without positions still prints its heading, its zero totals and a page number.
-    report.query.setFiltered(false);
     const std::vector<Page> empty = pagesOf(report, April.addMonths(1), April.addMonths(2));
     ASSERT_EQ(empty.size(), 1u);
-    EXPECT_EQ(shown(empty), (QStringList{"heading: Отчет за март",
+    EXPECT_EQ(shown(empty), (QStringList{"heading: " + EmptyTitle,
                                          "total: 0.00 | 0.00 | Хоз.р.: | 0.00 | 0.00 | Ср.сд.: | "
                                          "0.00 | 0.00 | Итого: | 0.00 | 0.00"}));
     EXPECT_EQ(shown(empty[0].bands.back()), "page: Страница 1 из 1");
@@ -132,7 +128,7 @@ TEST_F(ReportTest, DetailedByWorkersGivesEachWorkerHisHoursAndMoneyByKind) {
     TForm20 report(*db_);
     const QStringList pages = shown(pagesOf(report));
     const QStringList expected = {
-        "heading: Отчет за март",
+        "heading: " + MarchTitle,
         "section1: Иванов И.И. | Часы | Брак | Количество | Сумма",
         "detail: Стол СТ-1 | КРАСКА порошковая | Заготовки | 4 | 1 | 10 | 22.50",
         "detail: Стол СТ-1 | Сборка | Готовая продукция | 8 | 1 | 10 | 22.50",
@@ -161,7 +157,7 @@ TEST_F(ReportTest, DetailedByWorkersGivesEachWorkerHisHoursAndMoneyByKind) {
 TEST_F(ReportTest, ByProductsSumsMassAndPiecesPerGroup) {
     TForm17 products(*db_);
     EXPECT_EQ(shown(pagesOf(products)),
-              (QStringList{"heading: Отчет за март | Коробки | Количество", "section1: Мебель",
+              (QStringList{"heading: " + MarchTitle + " | Коробки | Количество", "section1: Мебель",
                            "detail: Заготовки | КРАСКА порошковая | (RAL: 5) | 9 | 9",
                            "detail: Готовая продукция | Сборка | 18 | 18", "footer1: 27 | 27",
                            "section1: Окна", "detail: Готовая продукция | Сборка | 18 | 9",
@@ -169,7 +165,7 @@ TEST_F(ReportTest, ByProductsSumsMassAndPiecesPerGroup) {
     TForm21 detailed(*db_);
     EXPECT_EQ(
         shown(pagesOf(detailed)),
-        (QStringList{"heading: Отчет за март | Брак | Коробки | Кол-во | Сумма", "section1: Мебель",
+        (QStringList{"heading: " + MarchTitle + " | Брак | Коробки | Кол-во | Сумма", "section1: Мебель",
                      "detail: Стол СТ-1 | КРАСКА порошковая | 5 | Заготовки | 1 | 10 | 10 | "
                      "22.500",
                      "detail: Стол СТ-1 | Сборка | 0 | Готовая продукция | 2 | 20 | 20 | "
@@ -187,10 +183,7 @@ TEST_F(ReportTest, TheMonthSheetPrintsEveryWorkersDaysOnPagesWithTheirHeading) {
          "insert into accounts_dep.h_tabel(w_id, month, year, smena, d31) values (3, 3, 2026, 2, "
          "7)");
     TForm15 sheet(*db_);
-    sheet.setMonth(3, 2026);
-    sheet.query.open();
-    sheet.title = "Март 2026 г.";
-    const std::vector<Page> pages = sheet.build();
+    const std::vector<Page> pages = sheet.load(3, 2026).pages();
     ASSERT_EQ(pages.size(), 1u);
     QStringList heading = {"Март 2026 г."};
     for (int d = 1; d <= 31; ++d)
@@ -206,8 +199,7 @@ TEST_F(ReportTest, TheMonthSheetPrintsEveryWorkersDaysOnPagesWithTheirHeading) {
          "2026, 1, 8 from generate_series(1, 200) g;"
          "insert into accounts_dep.person(id, fio, s_staffpos_hl) select 1000 + g, 'Работник ' "
          "|| g, '' from generate_series(1, 200) g");
-    sheet.query.reopen();
-    const std::vector<Page> many = sheet.build();
+    const std::vector<Page> many = sheet.load(3, 2026).pages();
     ASSERT_GT(many.size(), 3u);
     for (std::size_t p = 0; p < many.size(); ++p) {
         EXPECT_EQ(many[p].bands.front().kind, BandKind::PageHeading) << p;
@@ -225,12 +217,12 @@ TEST_F(ReportTest, EveryLayoutPrintsAnEmptyPeriodOnOnePage) {
     TForm20 workersDetail(*db_);
     TForm21 productsDetail(*db_);
     const std::pair<PeriodReport*, QStringList> reports[] = {
-        {&products, {"heading: Отчет за март | Коробки | Количество", "total: Итого: | 0 | 0"}},
+        {&products, {"heading: " + EmptyTitle + " | Коробки | Количество", "total: Итого: | 0 | 0"}},
         {&workersDetail,
-         {"heading: Отчет за март", "total: 0.00 | 0.00 | Хоз.р.: | 0.00 | 0.00 | Ср.сд.: | 0.00 | "
+         {"heading: " + EmptyTitle, "total: 0.00 | 0.00 | Хоз.р.: | 0.00 | 0.00 | Ср.сд.: | 0.00 | "
                                     "0.00 | Итого: | 0.00 | 0.00"}},
         {&productsDetail,
-         {"heading: Отчет за март | Брак | Коробки | Кол-во | Сумма",
+         {"heading: " + EmptyTitle + " | Брак | Коробки | Кол-во | Сумма",
           "total: Итого: | 0 | 0.00 | 0 | 0.00"}},
     };
     for (const auto& [report, expected] : reports) {
@@ -239,9 +231,7 @@ TEST_F(ReportTest, EveryLayoutPrintsAnEmptyPeriodOnOnePage) {
         EXPECT_EQ(shown(pages), expected) << report->layout().name.toStdString();
         EXPECT_EQ(shown(pages[0].bands.back()), "page: Страница 1 из 1");
     }
-    TForm15 sheet(*db_);
-    sheet.load(5, 2026);
-    const std::vector<Page> month = sheet.build();
+    const std::vector<Page> month = TForm15(*db_).load(5, 2026).pages();
     ASSERT_EQ(month.size(), 1u);
     EXPECT_EQ(shown(month).size(), 1);
     EXPECT_TRUE(shown(month).value(0).startsWith("page heading: Май 2026 г. | 1 | 2"));
@@ -388,39 +378,30 @@ TEST_F(ReportTest, EveryLayoutPrintsTheLongestTextsWhole) {
     HoursLedger(*dm_).rebuildMonth(3, 2026);
     HouseholdStore(*dm_).insert(
         {{5, 7777, 1, 52}, QDate(2026, 3, 23), 8, *Money::parse(u"120"), true});
-    const QString title = periodTitle("Детальный отчет по продукции", {March.date(), April.date()});
-
-    TForm16 byWorkers(*db_);
-    TForm17 byProducts(*db_);
-    TForm20 workersDetail(*db_);
-    TForm21 productsDetail(*db_);
-    TForm15 sheet(*db_);
-    PayStatement pay(*db_);
+    const ReportPeriod march{March.date(), April.date()};
+    const QString title = periodTitle("Детальный отчет по продукции", march);
+    const LoadedReport productsDetail =
+        TForm21(*db_).load(march, OutputKind::All, "Детальный отчет по продукции");
     struct Printed {
-        ReportForm* form;
+        LoadedReport report;
         QStringList whole; // texts that must be found whole in one cell
     };
     const Printed layouts[] = {
-        {&byWorkers, {LongName, LongGroup, LongType}},
-        {&byProducts, {LongGroup, LongType, "Количество"}},
-        {&workersDetail,
+        {TForm16(*db_).load(march, OutputKind::All, "Отчет по рабочим"),
+         {LongName, LongGroup, LongType}},
+        {TForm17(*db_).load(march, OutputKind::All, "Отчет по продукции"),
+         {LongGroup, LongType, "Количество"}},
+        {TForm20(*db_).load(march, OutputKind::All, "Детальный отчет по рабочим"),
          {LongName, MarkOne, MarkTwo, UnbrokenMark, "Готовая продукция", "Количество"}},
-        {&productsDetail, {title, LongGroup, MarkOne, MarkTwo, UnbrokenMark, "Готовая продукция"}},
-        {&sheet, {LongName}},
-        {&pay, {MarkOne, MarkTwo, UnbrokenMark, LongGroup, "Готовая продукция"}},
+        {TForm21(*db_).load(march, OutputKind::All, "Детальный отчет по продукции"),
+         {title, LongGroup, MarkOne, MarkTwo, UnbrokenMark, "Готовая продукция"}},
+        {TForm15(*db_).load(3, 2026), {LongName}},
+        {PayStatement(*db_).load(5, 3, 2026),
+         {MarkOne, MarkTwo, UnbrokenMark, LongGroup, "Готовая продукция"}},
     };
     for (const Printed& printed : layouts) {
-        const std::string name = printed.form->layout().name.toStdString();
-        if (auto* report = dynamic_cast<PeriodReport*>(printed.form)) {
-            report->setPeriod(March, April);
-            report->query.open();
-            report->title = title;
-        } else if (auto* statement = dynamic_cast<PayStatement*>(printed.form)) {
-            statement->load(5, 3, 2026);
-        } else {
-            sheet.load(3, 2026);
-        }
-        const std::vector<Page> pages = printed.form->build();
+        const std::string name = printed.report.layout().name.toStdString();
+        const std::vector<Page> pages = printed.report.pages();
         expectEveryTextWhole(pages, name);
         const QStringList texts = squeezed(pages);
         for (const QString& whole : printed.whole)
@@ -429,7 +410,7 @@ TEST_F(ReportTest, EveryLayoutPrintsTheLongestTextsWhole) {
 
     // On paper: the detailed report by products keeps its title's end and cuts nothing.
     const QString pdf = QDir::temp().filePath("sdelka-long-texts.pdf");
-    ASSERT_TRUE(writePdf(productsDetail.build(), false, pdf).isEmpty());
+    ASSERT_TRUE(writePdf(productsDetail.pages(), false, pdf).isEmpty());
     QProcess text;
     text.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(text.waitForFinished(30000));
@@ -444,22 +425,21 @@ TEST_F(ReportTest, EveryLayoutPrintsTheLongestTextsWhole) {
 TEST_F(ReportTest, APdfOfTheReportHoldsItsPagesTitleAndTotal) {
     DesktopLog desktop;
     MessageLog log;
-    TForm16 report(*db_);
-    report.setPeriod(March, April);
-    report.query.open();
-    report.title = "Отчет по рабочим за март 2026";
+    const LoadedReport report =
+        TForm16(*db_).load({March.date(), April.date()}, OutputKind::All, "Отчет по рабочим");
     report.present(nullptr);
-    EXPECT_EQ(desktop.previews(), QStringList{report.title});
+    EXPECT_EQ(desktop.previews(), QStringList{report.title()});
     ASSERT_EQ(desktop.saved().size(), 1);
     const QString path = desktop.saved().front();
-    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(report.title + " ")) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(report.title().trimmed() + " "))
+        << path.toStdString();
     EXPECT_TRUE(path.endsWith(".pdf"));
     EXPECT_TRUE(log.empty()) << log.last().toStdString();
     QProcess text;
     text.start("pdftotext", {"-layout", path, "-"});
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    EXPECT_TRUE(printed.contains("Отчет по рабочим за март 2026")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(report.title().trimmed())) << printed.toStdString();
     EXPECT_TRUE(printed.contains("1107.50")) << printed.toStdString();
     EXPECT_TRUE(printed.contains("Страница 1 из 1"));
     EXPECT_EQ(printed.count('\f'), 1);

@@ -115,7 +115,6 @@ TEST_F(SummaryReportsTest, EachKindPrintsItsOwnRowsOfThePreviousMonth) {
             EXPECT_TRUE(text.contains("Отчет по рабочим за период с 01.03.2026 по 01.04.2026"));
             const QString footer = text.section("Итого:", -1).simplified();
             EXPECT_TRUE(footer.startsWith(total.join(' '))) << footer.toStdString();
-            EXPECT_FALSE(workers->query.isOpen());
         }
         // "с" equal to "по" selects nothing and still prints a page; "с" after "по" is refused.
         screen->RadioAll->setChecked(true);

@@ -223,7 +223,6 @@ TEST_F(ShiftTimesheetTest, PrintingGivesTheMonthSheetOfAllLedgerRows) {
     EXPECT_EQ(desktop.previews(), QStringList{"Апрель 2026 г."});
     ASSERT_EQ(desktop.saved().size(), 1);
     const QString pdf = desktop.saved().front();
-    EXPECT_FALSE(sheet.query.isOpen());
     QProcess text;
     text.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(text.waitForFinished(30000));
