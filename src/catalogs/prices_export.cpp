@@ -15,7 +15,7 @@ ExportResult exportPrices(TDataModule6& dm, SpreadsheetWriter& writer,
     const QStringList header = {QStringLiteral("Марка"), QStringLiteral("Операция"),
                                 QStringLiteral("Цена"), QStringLiteral("Вид")};
     for (int c = 0; c < header.size(); ++c)
-        writer.WriteCell(1, c + 1, 1, header[c], true, true, true);
+        writer.WriteText(c + 1, 1, header[c], SpreadsheetWriter::TextStyle::Bold);
     writer.FreezeRows(1);
     const int total = report.recordCount();
     if (progress)

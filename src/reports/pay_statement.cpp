@@ -134,8 +134,8 @@ LoadedReport PayStatement::load(int workerId, int month, int year) const {
     name.setParam(QStringLiteral("id"), workerId);
     name.open();
     if (name.isEmpty())
-        throw Refusal(QStringLiteral("Работника с номером %1 нет в списке работников.")
-                          .arg(workerId));
+        throw Refusal(
+            QStringLiteral("Работника с номером %1 нет в списке работников.").arg(workerId));
     const MonthRange range = monthRange(month, year);
     return read(
         [&](DataSet& rows) {
@@ -154,8 +154,10 @@ ExportResult exportPayStatement(const LoadedReport& statement, SpreadsheetWriter
     if (!result.started)
         return result;
     const DataSet& rows = statement.rows();
-    const auto text = [&writer](int column, int line, const QString& value, bool bold = false) {
-        writer.WriteCell(1, column, line, value, true, true, bold);
+    constexpr auto Bold = SpreadsheetWriter::TextStyle::Bold;
+    const auto text = [&writer](int column, int line, const QString& value,
+                                SpreadsheetWriter::TextStyle style = {}) {
+        writer.WriteText(column, line, value, style);
     };
     // A field of the month's totals, the same on every line; 0 without lines.
     const auto totalOf = [&rows](const char* field) {
@@ -164,7 +166,7 @@ ExportResult exportPayStatement(const LoadedReport& statement, SpreadsheetWriter
     const auto hours = [&writer](int column, int line, Fixed<6> value) {
         writer.WriteNumber(1, column, line, value.toDouble());
     };
-    text(1, 1, statement.title(), true);
+    text(1, 1, statement.title(), Bold);
     text(1, 2, QStringLiteral("Не принято мастером позиций:"));
     hours(2, 2, totalOf("unaccepted_count"));
     text(3, 2, QStringLiteral("на сумму"));
@@ -175,10 +177,10 @@ ExportResult exportPayStatement(const LoadedReport& statement, SpreadsheetWriter
     int line = 3;
     // The parts as the printed statement has them, each with its lines and its footer's sums.
     for (const BuiltSection& part : statement.build().sections) {
-        text(1, ++line, rows.value(part.first, QStringLiteral("part_name")).toString(), true);
+        text(1, ++line, rows.value(part.first, QStringLiteral("part_name")).toString(), Bold);
         ++line;
         for (int c = 0; c < columns; ++c)
-            text(c + 1, line, QString::fromUtf8(Columns[c].title), true);
+            text(c + 1, line, QString::fromUtf8(Columns[c].title), Bold);
         for (int r = part.first; r <= part.last; ++r) {
             ++line;
             for (int c = 0; c < columns; ++c) {
@@ -197,7 +199,7 @@ ExportResult exportPayStatement(const LoadedReport& statement, SpreadsheetWriter
                     text(c + 1, line, value.toString());
             }
         }
-        text(sumColumn - 2, ++line, QStringLiteral("Итого:"), true);
+        text(sumColumn - 2, ++line, QStringLiteral("Итого:"), Bold);
         hours(sumColumn - 1, line, part.sums.at(QStringLiteral("hours")));
         writer.WriteMoney(1, sumColumn, line, part.sums.at(QStringLiteral("summa")).rounded<2>(),
                           true);
@@ -206,9 +208,9 @@ ExportResult exportPayStatement(const LoadedReport& statement, SpreadsheetWriter
 
     // The totals of each kind, with and without the regional coefficient, and the hours.
     line += 1;
-    text(2, line, QStringLiteral("с р/к"), true);
-    text(3, line, QStringLiteral("без р/к"), true);
-    text(4, line, QStringLiteral("часы"), true);
+    text(2, line, QStringLiteral("с р/к"), Bold);
+    text(3, line, QStringLiteral("без р/к"), Bold);
+    text(4, line, QStringLiteral("часы"), Bold);
     const Fixed<6> regional = Fixed<6>::fromUnits(1200000);
     const std::tuple<QString, const char*, const char*> totals[] = {
         {QStringLiteral("Сделка:"), "t_piece", "h_piece"},
@@ -218,7 +220,7 @@ ExportResult exportPayStatement(const LoadedReport& statement, SpreadsheetWriter
     };
     for (const auto& [what, money, hoursField] : totals) {
         ++line;
-        text(1, line, what, true);
+        text(1, line, what, Bold);
         writer.WriteMoney(1, 2, line, totalOf(money).rounded<2>(), true);
         writer.WriteMoney(1, 3, line, divide<2>(totalOf(money), regional), true);
         hours(4, line, totalOf(hoursField));
@@ -230,10 +232,9 @@ ExportResult exportPayStatement(const LoadedReport& statement, SpreadsheetWriter
 void showPayStatement(const PayStatement& statement, SpreadsheetWriter& writer, int workerId,
                       int month, int year, QWidget* parent) {
     const LoadedReport loaded = statement.load(workerId, month, year);
-    loaded.present(parent, {{QStringLiteral("Excel"), QStringLiteral("ExcelAction"),
-                             [&loaded, &writer] {
-                                 showExportResult(exportPayStatement(loaded, writer));
-                             }}});
+    loaded.present(
+        parent, {{QStringLiteral("Excel"), QStringLiteral("ExcelAction"),
+                  [&loaded, &writer] { showExportResult(exportPayStatement(loaded, writer)); }}});
 }
 
 } // namespace sdelka

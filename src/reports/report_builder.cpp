@@ -2,8 +2,8 @@
 
 #include "core/position_rules.h"
 #include "core/sections.h"
-#include "reports/report_text.h"
 #include "data/shown_value.h"
+#include "reports/report_text.h"
 
 #include <algorithm>
 #include <map>

@@ -50,7 +50,7 @@ ExportResult exportOutput(Database& db, SpreadsheetWriter& writer, const ReportP
                                 QStringLiteral("Вид продукции"), QStringLiteral("Коробки"),
                                 QStringLiteral("Кол-во")};
     for (int c = 0; c < header.size(); ++c)
-        writer.WriteCell(1, c + 1, 1, header[c], true, true, true);
+        writer.WriteText(c + 1, 1, header[c], SpreadsheetWriter::TextStyle::Bold);
     writer.FreezeRows(1);
     const int total = rows.recordCount();
     if (progress)

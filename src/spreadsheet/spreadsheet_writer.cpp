@@ -231,6 +231,10 @@ int SpreadsheetWriter::WriteCell(int sheet, int column, int row, const QString& 
     return write(sheet, column, row, text, true, asText, autoFit, bold);
 }
 
+int SpreadsheetWriter::WriteText(int column, int row, const QString& text, TextStyle style) {
+    return write(1, column, row, text, true, true, true, style == TextStyle::Bold);
+}
+
 // Every column is fitted when the workbook is saved, so autoFit asks for nothing more.
 int SpreadsheetWriter::write(int sheet, int column, int row, const QString& text, bool flagsForm,
                              bool asText, [[maybe_unused]] bool autoFit, bool bold) {

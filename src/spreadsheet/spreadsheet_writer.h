@@ -73,6 +73,11 @@ public:
     int WriteCell(int sheet, int column, int row, const QString& text, bool asText, bool autoFit,
                   bool bold);
 
+    // Writes a text on sheet 1 as text (never read as a number), bold or not; its column is
+    // fitted to it.
+    enum class TextStyle { Plain, Bold };
+    int WriteText(int column, int row, const QString& text, TextStyle style = TextStyle::Plain);
+
     // Writes a number as a number, whatever the locale would make of its text (a group
     // separator or a decimal comma); the cell's format stays as it was. 1 on success, -1 with
     // the error kept.

@@ -11,6 +11,8 @@ namespace sdelka {
 
 namespace {
 
+constexpr auto Bold = SpreadsheetWriter::TextStyle::Bold;
+
 // How grouped rows go into a sheet below its heading: from row 3 on, each group opens with its
 // caption and closes with "ИТОГО:" and its money; at the end "ИТОГО:" with the money of all
 // groups.
@@ -26,10 +28,6 @@ struct GroupedSheet {
     std::function<void(int row, int line)> writeRow;
 };
 
-void writeText(SpreadsheetWriter& writer, int column, int line, const QString& text, bool bold) {
-    writer.WriteCell(1, column, line, text, true, true, bold);
-}
-
 void writeGrouped(const DataSet& rows, SpreadsheetWriter& writer, const GroupedSheet& sheet,
                   const ExportProgress& progress) {
     const int key = rows.fieldIndex(sheet.keyField);
@@ -37,7 +35,7 @@ void writeGrouped(const DataSet& rows, SpreadsheetWriter& writer, const GroupedS
     std::vector<Money> grand(sheet.totalColumns.size());
     int line = 3;
     const auto closeGroup = [&](int first, int last) {
-        writeText(writer, sheet.groupLabelColumn, line, QStringLiteral("ИТОГО:"), true);
+        writer.WriteText(sheet.groupLabelColumn, line, QStringLiteral("ИТОГО:"), Bold);
         const std::vector<Money> totals = sheet.groupTotals(first, last);
         for (std::size_t t = 0; t < totals.size(); ++t) {
             writer.WriteMoney(1, sheet.totalColumns[t], line, totals[t], true);
@@ -46,7 +44,7 @@ void writeGrouped(const DataSet& rows, SpreadsheetWriter& writer, const GroupedS
         ++line;
     };
     const auto openGroup = [&](int row) {
-        writeText(writer, 1, line, rows.value(row, caption).toString().trimmed(), true);
+        writer.WriteText(1, line, rows.value(row, caption).toString().trimmed(), Bold);
         ++line;
     };
 
@@ -70,7 +68,7 @@ void writeGrouped(const DataSet& rows, SpreadsheetWriter& writer, const GroupedS
         }
         closeGroup(group.first, group.last);
     }
-    writeText(writer, 1, line, QStringLiteral("ИТОГО:"), true);
+    writer.WriteText(1, line, QStringLiteral("ИТОГО:"), Bold);
     for (std::size_t t = 0; t < grand.size(); ++t)
         writer.WriteMoney(1, sheet.totalColumns[t], line, grand[t], true);
 }
@@ -115,13 +113,13 @@ ExportResult exportGroupTimesheet(const DataSet& rows, SpreadsheetWriter& writer
     if (!result.started)
         return result;
     writeMonthHeading(writer, month, year, 2, GroupFirstDayColumn);
-    writeText(writer, 1, 2,
-              kind == GroupTimesheetKind::Household ? QStringLiteral("ХОЗ. РАБОТЫ")
-                                                    : QStringLiteral("СР. СДЕЛЬНАЯ"),
-              true);
-    writeText(writer, GroupHoursColumn, 2, QStringLiteral("Итого (ч.)"), true);
-    writeText(writer, GroupMoneyColumn, 2, QStringLiteral("Итого (р.)"), true);
-    writeText(writer, GroupRateColumn, 2, QStringLiteral("Час (р.)"), true);
+    writer.WriteText(1, 2,
+                     kind == GroupTimesheetKind::Household ? QStringLiteral("ХОЗ. РАБОТЫ")
+                                                           : QStringLiteral("СР. СДЕЛЬНАЯ"),
+                     Bold);
+    writer.WriteText(GroupHoursColumn, 2, QStringLiteral("Итого (ч.)"), Bold);
+    writer.WriteText(GroupMoneyColumn, 2, QStringLiteral("Итого (р.)"), Bold);
+    writer.WriteText(GroupRateColumn, 2, QStringLiteral("Час (р.)"), Bold);
 
     // Each sheet column and the field it holds, looked up once.
     std::vector<std::pair<int, int>> hours;
@@ -146,9 +144,8 @@ ExportResult exportGroupTimesheet(const DataSet& rows, SpreadsheetWriter& writer
                                                 : Money()};
     };
     sheet.writeRow = [&](int r, int line) {
-        writer.WriteCell(1, 2, line, rows.value(r, name).toString().trimmed(), true, true, false);
-        writer.WriteCell(1, GroupNightColumn, line, rows.value(r, night).toString(), true, true,
-                         false);
+        writer.WriteText(2, line, rows.value(r, name).toString().trimmed());
+        writer.WriteText(GroupNightColumn, line, rows.value(r, night).toString());
         for (const auto& [column, field] : hours) {
             const QVariant& value = rows.cell(r, field);
             if (!value.isNull())
@@ -186,12 +183,12 @@ ExportResult exportPayrollSummary(const DataSet& rows, SpreadsheetWriter& writer
     ExportResult result = beginExport(writer, QStringLiteral("Общий табель ЗП"));
     if (!result.started)
         return result;
-    writeText(writer, 1, 1, monthNames().at(month - 1) + QLatin1Char(' ') + QString::number(year),
-              true);
-    writeText(writer, 1, 2, QStringLiteral("Общая ЗП"), true);
-    writeText(writer, 2, 2, QStringLiteral("Фамилия И.О."), true);
-    writeText(writer, 3, 2, QStringLiteral("Сумма (р.)"), true);
-    writeText(writer, 4, 2, QStringLiteral("Сумма без РК (р.)"), true);
+    writer.WriteText(1, 1, monthNames().at(month - 1) + QLatin1Char(' ') + QString::number(year),
+                     Bold);
+    writer.WriteText(1, 2, QStringLiteral("Общая ЗП"), Bold);
+    writer.WriteText(2, 2, QStringLiteral("Фамилия И.О."), Bold);
+    writer.WriteText(3, 2, QStringLiteral("Сумма (р.)"), Bold);
+    writer.WriteText(4, 2, QStringLiteral("Сумма без РК (р.)"), Bold);
     writer.FreezeRows(2);
 
     const int name = rows.fieldIndex(QStringLiteral("fio"));
@@ -210,7 +207,7 @@ ExportResult exportPayrollSummary(const DataSet& rows, SpreadsheetWriter& writer
         return totals;
     };
     sheet.writeRow = [&](int r, int line) {
-        writer.WriteCell(1, 2, line, rows.value(r, name).toString().trimmed(), true, true, false);
+        writer.WriteText(2, line, rows.value(r, name).toString().trimmed());
         writer.WriteMoney(1, 3, line, decimalOf<2>(rows.value(r, sum)));
         writer.WriteMoney(1, 4, line, decimalOf<2>(rows.value(r, sumWithout)));
     };

@@ -65,9 +65,10 @@ MonthTotals readMonthTotals(TDataModule6& dm, int month, int year) {
 
 void writeMonthHeading(SpreadsheetWriter& writer, int month, int year, int nameColumn,
                        int firstDayColumn) {
-    writer.WriteCell(1, 1, 1, monthNames().at(month - 1) + QLatin1Char(' ') + QString::number(year),
-                     true, true, true);
-    writer.WriteCell(1, nameColumn, 2, QStringLiteral("Фамилия И.О."), true, true, true);
+    writer.WriteText(1, 1, monthNames().at(month - 1) + QLatin1Char(' ') + QString::number(year),
+                     SpreadsheetWriter::TextStyle::Bold);
+    writer.WriteText(nameColumn, 2, QStringLiteral("Фамилия И.О."),
+                     SpreadsheetWriter::TextStyle::Bold);
     for (int d = 1; d <= 31; ++d)
         writer.WriteCell(1, firstDayColumn + d - 1, 2, QString::number(d), false, true, true);
     writer.FreezeRows(2);
@@ -88,7 +89,7 @@ ExportResult exportTimesheet(const DataSet& rows, SpreadsheetWriter& writer, Tim
     if (!result.started)
         return result;
     const auto heading = [&writer](int column, int row, const QString& text) {
-        writer.WriteCell(1, column, row, text, true, true, true);
+        writer.WriteText(column, row, text, SpreadsheetWriter::TextStyle::Bold);
     };
     writeMonthHeading(writer, month, year, 1, 3);
     heading(34, 2, QStringLiteral("Итого (ч.)"));
@@ -112,9 +113,9 @@ ExportResult exportTimesheet(const DataSet& rows, SpreadsheetWriter& writer, Tim
         progress(0, total);
     for (int r = 0; r < total; ++r) {
         const int line = r + 3;
-        writer.WriteCell(1, 1, line, rows.value(r, name).toString(), true, true, false);
+        writer.WriteText(1, line, rows.value(r, name).toString());
         if (night >= 0)
-            writer.WriteCell(1, 2, line, rows.value(r, night).toString(), true, true, false);
+            writer.WriteText(2, line, rows.value(r, night).toString());
         // An empty field leaves its cell empty; the sums are exact decimals.
         for (const auto& [column, field] : numbers) {
             const QVariant& value = rows.cell(r, field);

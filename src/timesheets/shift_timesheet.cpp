@@ -55,15 +55,14 @@ ExportResult exportShiftTimesheet(Database& db, SpreadsheetWriter& writer, int m
     if (!result.started)
         return result;
     writeMonthHeading(writer, month, year, 1, 2);
-    writer.WriteCell(1, 33, 2, QStringLiteral("Итого"), true, true, true);
+    writer.WriteText(33, 2, QStringLiteral("Итого"), SpreadsheetWriter::TextStyle::Bold);
 
     const int total = rows.recordCount();
     if (progress)
         progress(0, total);
     for (int r = 0; r < total; ++r) {
         const int line = r + 3;
-        writer.WriteCell(1, 1, line, rows.value(r, QStringLiteral("fio")).toString(), true, true,
-                         false);
+        writer.WriteText(1, line, rows.value(r, QStringLiteral("fio")).toString());
         // The line's total is summed here from the days written, a missing day counting 0.
         qint64 hours = 0;
         for (int d = 1; d <= 31; ++d) {
