@@ -101,7 +101,7 @@ void HoursLedger::writeHouseholdDayLocked(const HouseholdKey& key, const QDate& 
     dm_.execute(householdDayStatement(day), params);
 }
 
-void HoursLedger::rebuildHouseholdMonth(int month, int year, const Progress& progress) {
+int HoursLedger::rebuildHouseholdMonth(int month, int year, const Progress& progress) {
     const MonthRange range = monthRange(month, year);
     const QVariantMap params{{QStringLiteral("month"), month}, {QStringLiteral("year"), year}};
     Transaction tx(dm_.ADO_DB);
@@ -110,10 +110,11 @@ void HoursLedger::rebuildHouseholdMonth(int month, int year, const Progress& pro
     QVariantMap insertParams = params;
     insertParams.insert(QStringLiteral("first"), range.first);
     insertParams.insert(QStringLiteral("next"), range.next);
-    dm_.execute(householdMonthInsertStatement(range.days()), insertParams);
+    const int rows = dm_.execute(householdMonthInsertStatement(range.days()), insertParams);
     tx.commit();
     if (progress)
         progress(range.days(), range.days());
+    return rows;
 }
 
 void HoursLedger::updateDay(int workerId, int shift, const QDate& day) {
@@ -123,7 +124,7 @@ void HoursLedger::updateDay(int workerId, int shift, const QDate& day) {
     tx.commit();
 }
 
-void HoursLedger::rebuildMonth(int month, int year, const Progress& progress) {
+int HoursLedger::rebuildMonth(int month, int year, const Progress& progress) {
     closeLedgerLists();
     const MonthRange range = monthRange(month, year);
     const int days = range.days();
@@ -136,10 +137,11 @@ void HoursLedger::rebuildMonth(int month, int year, const Progress& progress) {
     dm_.execute(sql::LedgerDeleteMonth, params);
     if (progress)
         progress(1, days);
-    dm_.execute(ledgerMonthInsertStatement(days), params);
+    const int rows = dm_.execute(ledgerMonthInsertStatement(days), params);
     if (progress)
         progress(days, days);
     tx.commit();
+    return rows;
 }
 
 } // namespace sdelka

@@ -41,7 +41,8 @@ public:
     // progress callback gets the day reached (1 once the old rows are gone, the month's last
     // when the new ones are written) and the month's number of days.
     using Progress = std::function<void(int day, int days)>;
-    void rebuildMonth(int month, int year, const Progress& progress = {});
+    // The number of rows written.
+    int rebuildMonth(int month, int year, const Progress& progress = {});
 
     // Takes the lock of one row (several rows: lock them in a fixed order).
     void lock(int workerId, int shift, const QDate& day);
@@ -53,7 +54,7 @@ public:
     void writeHouseholdDayLocked(const HouseholdKey& key, const QDate& day);
     // Rebuilds every household row of the month from the entries in one transaction; the
     // piecework rows are left as they are.
-    void rebuildHouseholdMonth(int month, int year, const Progress& progress = {});
+    int rebuildHouseholdMonth(int month, int year, const Progress& progress = {});
 
 private:
     void closeLedgerLists();

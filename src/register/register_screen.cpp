@@ -20,6 +20,7 @@
 #include "timesheets/shift_timesheet_screen.h"
 #include "widgets/busy_scope.h"
 #include "widgets/controls.h"
+#include "widgets/list_keys.h"
 #include "widgets/messages.h"
 #include "widgets/restriction.h"
 
@@ -204,19 +205,9 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
         a->setEnabled(false);
 
     // The keys of the list: Insert adds, F2 or Enter changes, Delete deletes, Ctrl+Insert copies.
-    const auto press = [this](const QKeySequence& key, QPushButton* button) {
-        auto* shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, this, [button] {
-            if (button->isEnabled())
-                button->click();
-        });
-    };
-    press(QKeySequence(Qt::Key_Insert), Button1);
-    press(QKeySequence(Qt::Key_F2), Button2);
-    press(QKeySequence(Qt::Key_Delete), Button3);
+    bindListKeys(this, DBGrid2, Button1, Button2, Button3);
     Copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
     addAction(Copy);
-    DBGrid2->installEventFilter(this);
     // "Изменить" and "Копия" follow the current row: a share of a helper, a painting operator
     // or a brigade helper is not changed or copied here.
     connect(DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -487,13 +478,10 @@ void TForm1::openModal(QDialog& screen) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == DateT || watched == DBGrid2) && event->type() == QEvent::KeyPress) {
+    if (watched == DateT && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == DateT)
-                guarded([this] { chooseDate(); })();
-            else if (Button2->isEnabled())
-                Button2->click();
+            guarded([this] { chooseDate(); })();
             return true;
         }
     }

@@ -6,6 +6,7 @@
 #include "widgets/controls.h"
 #include "widgets/messages.h"
 #include "widgets/month_grid.h"
+#include "widgets/window_size.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -16,8 +17,7 @@ namespace sdelka {
 GroupedMonthScreen::GroupedMonthScreen(TDataModule6& dm, const char* objectName, QWidget* parent)
     : QDialog(parent), q_year(dm.ADO_DB, QStringLiteral("q_year"), sql::Years) {
     setObjectName(QString::fromLatin1(objectName));
-    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    rememberWindowSize(this);
 
     DBGridEh1 = named(new GroupingGrid(this), "DBGridEh1");
     Button2 = pushButton(QStringLiteral("Excel"), "Button2");
@@ -94,7 +94,9 @@ TForm31::TForm31(TDataModule6& dm, QWidget* parent)
     : GroupedMonthScreen(dm, "TForm31", parent),
       H_Tabel_7777(dm.ADO_DB, QStringLiteral("H_Tabel_7777"), groupTimesheetStatement()),
       H_Tabel_7778(dm.ADO_DB, QStringLiteral("H_Tabel_7778"), groupTimesheetStatement()) {
-    DBGridEh1->setMinimumSize(1280, 480);
+    DBGridEh1->setMinimumSize(640, 300);
+    DBGridEh1->freezeFirstColumn();
+    resize(1330, 640);
     DBGridEh1->setGrouping({QStringLiteral("id_nom"),
                             QStringLiteral("s_nom"),
                             QStringLiteral("fio"),
@@ -136,8 +138,10 @@ void TForm31::layColumns() {
     for (GridColumn& day : dayColumns(chosenMonth(), chosenYear(), true))
         columns.push_back(std::move(day));
     columns.push_back(moneyColumn(QStringLiteral("Итого (р.)"), QStringLiteral("f_price"), 66));
-    columns.push_back({QStringLiteral("Итого (ч.)"), QStringLiteral("i_time"), 66,
-                       Qt::AlignRight | Qt::AlignVCenter});
+    GridColumn hours{QStringLiteral("Итого (ч.)"), QStringLiteral("i_time"), 66,
+                     Qt::AlignRight | Qt::AlignVCenter};
+    hours.fitValues = true;
+    columns.push_back(hours);
     columns.push_back(moneyColumn(QStringLiteral("Час (р.)"), QStringLiteral("average_price"), 66));
     DBGridEh1->setColumns(std::move(columns));
 }
@@ -146,7 +150,8 @@ TForm30::TForm30(TDataModule6& dm, QWidget* parent)
     : GroupedMonthScreen(dm, "TForm30", parent),
       H_Tabel(dm.ADO_DB, QStringLiteral("H_Tabel"), sql::H_Tabel_Pay) {
     setWindowTitle(QStringLiteral("Общий табель ЗП (30)"));
-    DBGridEh1->setMinimumSize(780, 480);
+    DBGridEh1->setMinimumSize(640, 300);
+    resize(820, 600);
     DBGridEh1->setGrouping({QStringLiteral("id_nom"),
                             QStringLiteral("s_nom"),
                             QStringLiteral("fio"),

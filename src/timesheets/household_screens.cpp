@@ -2,9 +2,11 @@
 
 #include "core/calendar.h"
 #include "core/position_rules.h"
+#include "core/wording.h"
 #include "data/reserved_ids.h"
 #include "timesheets/timesheet_statements.h"
 #include "widgets/controls.h"
+#include "widgets/list_keys.h"
 #include "widgets/messages.h"
 
 #include <QGroupBox>
@@ -125,9 +127,34 @@ bool TForm24::run(int kind) {
         cb_type_work->setCurrentIndex(cb_type_work->findData(kind));
     }
     showPrice();
+    opened_ = typed();
     const bool written = exec() == QDialog::Accepted;
     type_work.close();
     return written;
+}
+
+QString TForm24::typed() const {
+    return QStringLiteral("%1/%2/%3/%4/%5")
+        .arg(PersonId)
+        .arg(NomId)
+        .arg(cb_type_work->currentIndex())
+        .arg(Edit6->text())
+        .arg(CBox1->isChecked());
+}
+
+void TForm24::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The worker is chosen first.
+    Button3->setFocus();
+}
+
+void TForm24::reject() {
+    // Esc or "Выход" after something was typed or chosen: nothing is dropped unasked.
+    if (typed() != opened_ &&
+        !askYesNo(QStringLiteral("Введенные данные не записаны. Закрыть без записи?"),
+                  windowTitle(), false, true))
+        return;
+    QDialog::reject();
 }
 
 std::optional<Price> TForm24::basePrice() {
@@ -180,6 +207,12 @@ void TForm24::save() {
         showError(QStringLiteral("Нужно завести количество!"));
         return;
     }
+    if (Edit6->number() > 24) {
+        showError(QStringLiteral("В сутках 24 часа: больше за один день записать нельзя."));
+        Edit6->setFocus();
+        Edit6->selectAll();
+        return;
+    }
     const std::optional<Money> price = entryPrice();
     if (!price) {
         showError(QStringLiteral("У этой работы нет цены: её нужно завести в нормах."));
@@ -220,12 +253,13 @@ TForm25::TForm25(TDataModule6& dm, TForm24& entry, QWidget* parent)
         {QStringLiteral("Ноч."), QStringLiteral("s_night"), 33, centre},
     });
     DBGrid1->setDataSet(&fatigue);
-    DBGrid1->setMinimumSize(1040, 420);
+    DBGrid1->setMinimumHeight(420);
+    DBGrid1->fitWidthToColumns();
 
-    Button5 = pushButton(QStringLiteral("Добавить"), "Button5");
-    Button6 = pushButton(QStringLiteral("Изменить"), "Button6");
-    Button7 = pushButton(QStringLiteral("Удалить"), "Button7");
-    Button1 = pushButton(QStringLiteral("Расчитать ср.сд."), "Button1");
+    Button5 = pushButton(QStringLiteral("&Добавить"), "Button5");
+    Button6 = pushButton(QStringLiteral("&Изменить"), "Button6");
+    Button7 = pushButton(QStringLiteral("&Удалить"), "Button7");
+    Button1 = pushButton(QStringLiteral("&Расчитать ср.сд."), "Button1");
     DTPcker1 = dayPicker("DTPcker1");
     CBox1 = named(new QCheckBox(QStringLiteral("Выходной")), "CBox1");
     Button8 = pushButton(QStringLiteral("Выход"), "Button8");
@@ -250,6 +284,7 @@ TForm25::TForm25(TDataModule6& dm, TForm24& entry, QWidget* parent)
                     chooseDate();
             }));
     connect(CBox1, &QCheckBox::toggled, this, [this](bool on) { paintDayOff(CBox1, on); });
+    bindListKeys(this, DBGrid1, Button5, Button6, Button7);
 }
 
 void TForm25::open(const QDate& day) {
@@ -311,9 +346,20 @@ void TForm25::remove() {
 
 void TForm25::recomputeAveragePrices() {
     const QDate day = DTPcker1->date();
+    const QString month =
+        monthNames().at(day.month() - 1) + QLatin1Char(' ') + QString::number(day.year());
+    if (!askYesNo(QStringLiteral("Пересчитать цены среднесдельных работ за %1? Цены всех записей "
+                                 "среднесдельной за месяц будут заменены.")
+                      .arg(month),
+                  QStringLiteral("Расчет ср.сд."), true, true))
+        return;
     const int row = fatigue.recNo();
-    HouseholdStore(dm_).recomputeAveragePrices(day.month(), day.year());
+    const int changed = HouseholdStore(dm_).recomputeAveragePrices(day.month(), day.year());
     reloadAt(row);
+    showInformation(QStringLiteral("Цены за %1 пересчитаны: %2.")
+                        .arg(month, countOf(changed, QStringLiteral("запись"),
+                                            QStringLiteral("записи"), QStringLiteral("записей"))),
+                    QStringLiteral("Расчет ср.сд."));
 }
 
 } // namespace sdelka

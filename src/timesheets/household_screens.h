@@ -64,8 +64,15 @@ public:
     void chooseWorker();
     void chooseGroup();
     void save();
+    // Closes without writing; asks first when something was typed or chosen.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // What the user has typed and chosen, to tell whether anything was.
+    QString typed() const;
     bool run(int kind);
     void showPrice();
     // The chosen kind's base price; none when the kind has no price.
@@ -76,6 +83,7 @@ private:
     TDataModule6& dm_;
     EntryDay day_;
     int entryId_ = 0;
+    QString opened_;
 };
 
 // The day list of household works and average piecework "Хоз. работы (25)".

@@ -84,12 +84,12 @@ void HouseholdStore::remove(int id) {
     tx.commit();
 }
 
-void HouseholdStore::recomputeAveragePrices(int month, int year) {
+int HouseholdStore::recomputeAveragePrices(int month, int year) {
     const MonthRange range = monthRange(month, year);
-    dm_.execute(sql::AveragePiecework, {{QStringLiteral("month"), month},
-                                        {QStringLiteral("year"), year},
-                                        {QStringLiteral("first"), range.first},
-                                        {QStringLiteral("next"), range.next}});
+    return dm_.execute(sql::AveragePiecework, {{QStringLiteral("month"), month},
+                                               {QStringLiteral("year"), year},
+                                               {QStringLiteral("first"), range.first},
+                                               {QStringLiteral("next"), range.next}});
 }
 
 } // namespace sdelka

@@ -33,8 +33,8 @@ public:
     void remove(int id);
 
     // Every average-piecework entry of the month gets the worker's piecework earnings of the
-    // month per hour, raised for night work and doubled on a day off.
-    void recomputeAveragePrices(int month, int year);
+    // month per hour, raised for night work and doubled on a day off; the number of entries.
+    int recomputeAveragePrices(int month, int year);
 
 private:
     struct Place {

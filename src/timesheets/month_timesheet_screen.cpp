@@ -1,6 +1,7 @@
 #include "timesheets/month_timesheet_screen.h"
 
 #include "core/calendar.h"
+#include "core/wording.h"
 #include "positions/hours_ledger.h"
 #include "spreadsheet/export_result.h"
 #include "timesheets/timesheet_statements.h"
@@ -8,6 +9,7 @@
 #include "widgets/controls.h"
 #include "widgets/messages.h"
 #include "widgets/month_grid.h"
+#include "widgets/window_size.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -43,12 +45,12 @@ TForm27::TForm27(TDataModule6& dm, QWidget* parent)
                   timesheetStatement(TimesheetMode::General)),
       q_year(dm.ADO_DB, QStringLiteral("q_year"), sql::Years), dm_(dm) {
     setObjectName(QStringLiteral("TForm27"));
-    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    rememberWindowSize(this);
 
     DBGrid = named(new DataGrid(this), "DBGrid");
-    DBGrid->setMinimumSize(1240, 480);
+    DBGrid->setMinimumSize(640, 300);
+    DBGrid->freezeFirstColumn();
+    resize(1330, 640);
     DBGrid->setStyler([this](const DataSet&, int, const QString& field) {
         CellStyle style;
         if (field == QLatin1String("f_price") || field == QLatin1String("i_time") ||
@@ -96,7 +98,7 @@ TForm27::TForm27(TDataModule6& dm, QWidget* parent)
     buttons->addWidget(Button1);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(DBGrid);
+    layout->addWidget(DBGrid, 1);
     layout->addLayout(panel);
     layout->addLayout(buttons);
 
@@ -143,12 +145,17 @@ void TForm27::layColumns() {
     // The name column takes the room of the days the month does not have.
     columns.push_back({QStringLiteral("Фамилия И. О."), QStringLiteral("fio"),
                        layout.nameWidth + 20 * (31 - days)});
-    columns.push_back({QStringLiteral(" "), QStringLiteral("s_night"), 30,
-                       Qt::AlignLeft | Qt::AlignVCenter, true, !layout.nightColumn});
+    GridColumn night{
+        QStringLiteral(" "), QStringLiteral("s_night"), 30, Qt::AlignLeft | Qt::AlignVCenter, true,
+        !layout.nightColumn};
+    night.fitValues = true;
+    columns.push_back(night);
     for (GridColumn& day : dayColumns(chosenMonth(), chosenYear(), false))
         columns.push_back(std::move(day));
     columns.push_back(moneyColumn(QStringLiteral("Итого (р.)"), QStringLiteral("f_price"), 66));
-    columns.push_back({QStringLiteral("Итого (ч.)"), QStringLiteral("i_time"), 66, centre});
+    GridColumn hours{QStringLiteral("Итого (ч.)"), QStringLiteral("i_time"), 66, centre};
+    hours.fitValues = true;
+    columns.push_back(hours);
     GridColumn rate = moneyColumn(QStringLiteral("Час (р.)"), QStringLiteral("average_price"), 66);
     rate.alignment = centre;
     rate.hidden = !layout.rateColumn;
@@ -193,9 +200,10 @@ void TForm27::rebuild() {
         PB->hide();
         TabelSet->open();
     };
+    int rows = 0;
     try {
         const BusyScope busy(this);
-        HoursLedger(dm_).rebuildHouseholdMonth(month, year, [this](int day, int) {
+        rows = HoursLedger(dm_).rebuildHouseholdMonth(month, year, [this](int day, int) {
             PB->setValue(day);
             BusyScope::showProgress(PB);
         });
@@ -205,6 +213,9 @@ void TForm27::rebuild() {
     }
     done();
     showTotals();
+    showInformation(
+        rebuiltText(ComboBox1->currentText() + QLatin1Char(' ') + QString::number(year), rows),
+        QStringLiteral("Перестроить"));
 }
 
 void TForm27::exportToSpreadsheet() {

@@ -1,6 +1,7 @@
 #include "timesheets/shift_timesheet_screen.h"
 
 #include "core/calendar.h"
+#include "core/wording.h"
 #include "positions/hours_ledger.h"
 #include "spreadsheet/export_result.h"
 #include "timesheets/month_timesheet.h"
@@ -9,6 +10,7 @@
 #include "widgets/busy_scope.h"
 #include "widgets/controls.h"
 #include "widgets/messages.h"
+#include "widgets/window_size.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -26,9 +28,9 @@ DataGrid* ledgerGrid(const char* name, DataSet& ledger) {
     auto* grid = named(new DataGrid, name);
     // The day columns are narrower than the style's smallest section.
     grid->horizontalHeader()->setMinimumSectionSize(20);
-    // The name, 31 days of 20 and the total, with room for the scroll bar.
-    grid->setMinimumSize(900, 420);
+    grid->setMinimumSize(640, 300);
     grid->setDataSet(&ledger);
+    grid->freezeFirstColumn();
     return grid;
 }
 
@@ -39,8 +41,7 @@ TForm19::TForm19(TDataModule6& dm, QWidget* parent)
       dm_(dm), ledgers_{&dm.H_Tabel_1, &dm.H_Tabel_2, &dm.H_Tabel_3} {
     setObjectName(QStringLiteral("TForm19"));
     setWindowTitle(QStringLiteral("Табель по времени"));
-    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    rememberWindowSize(this);
 
     DBGrid1 = ledgerGrid("DBGrid1", dm.H_Tabel_1);
     DBGrid2 = ledgerGrid("DBGrid2", dm.H_Tabel_2);
@@ -140,7 +141,9 @@ void TForm19::layColumns() {
     columns.push_back({QStringLiteral("Фамилия И. О."), QStringLiteral("fio"), 208});
     for (GridColumn& day : dayColumns(shownMonth_, shownYear_, true))
         columns.push_back(std::move(day));
-    columns.push_back({QStringLiteral("Итого"), QStringLiteral("summ"), 47, centre});
+    GridColumn total{QStringLiteral("Итого"), QStringLiteral("summ"), 47, centre};
+    total.fitValues = true;
+    columns.push_back(total);
     for (DataGrid* grid : grids_)
         grid->setColumns(columns);
 }
@@ -204,10 +207,11 @@ void TForm19::rebuild() {
     PB->setMaximum(monthRange(month, year).days());
     PB->show();
     PB->setValue(1);
+    int rows = 0;
     try {
         // One transaction: a rebuild that fails leaves the month as it was.
         const BusyScope busy(this);
-        HoursLedger(dm_).rebuildMonth(month, year, [this](int day, int) {
+        rows = HoursLedger(dm_).rebuildMonth(month, year, [this](int day, int) {
             PB->setValue(day);
             BusyScope::showProgress(PB);
         });
@@ -228,6 +232,9 @@ void TForm19::rebuild() {
         throw;
     }
     PB->hide();
+    showInformation(
+        rebuiltText(monthNames().at(month - 1) + QLatin1Char(' ') + QString::number(year), rows),
+        QStringLiteral("Перестроить"));
 }
 
 void TForm19::exportToSpreadsheet() {

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QLocale>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -174,6 +175,7 @@ void DataGrid::connectView() {
                                         if (i < int(savedWidths_.size()) && savedWidths_[i] > 0)
                                             setColumnWidth(i, savedWidths_[i]);
                                     }
+                                    fitColumnsToValues();
                                 }),
                         connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                                 [this](const QModelIndex& current) {
@@ -213,6 +215,108 @@ void DataGrid::applyColumns() {
                                              titles.horizontalAdvance(cols[i].title) + TitlePadding)
                                   : cols[i].width);
     }
+    fitColumnsToValues();
+}
+
+void DataGrid::fitColumnsToValues() {
+    const auto& cols = model_->columns();
+    QAbstractItemModel* shown = model();
+    // Measured in bold: totals are bold, and a bold text is never narrower.
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics values(bold);
+    for (int c = 0; c < int(cols.size()) && c < shown->columnCount(); ++c) {
+        if (!cols[c].fitValues || cols[c].hidden)
+            continue;
+        int widest = 0;
+        for (int r = 0; r < shown->rowCount(); ++r)
+            widest =
+                std::max(widest, values.horizontalAdvance(shown->index(r, c).data().toString()));
+        if (widest + TitlePadding > columnWidth(c))
+            setColumnWidth(c, widest + TitlePadding);
+    }
+}
+
+void DataGrid::fitWidthToColumns() {
+    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width() +
+                (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
+    for (int c = 0; c < model()->columnCount(); ++c) {
+        if (!isColumnHidden(c))
+            width += columnWidth(c);
+    }
+    setMinimumWidth(width);
+}
+
+void DataGrid::freezeFirstColumn() {
+    if (frozen_)
+        return;
+    frozen_ = new QTableView(this);
+    frozen_->setObjectName(objectName() + QStringLiteral("Frozen"));
+    frozen_->setModel(model());
+    frozen_->setSelectionModel(selectionModel());
+    frozen_->setItemDelegate(itemDelegate());
+    frozen_->setPalette(palette());
+    frozen_->setSelectionBehavior(selectionBehavior());
+    frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->verticalHeader()->hide();
+    frozen_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    frozen_->horizontalHeader()->setHighlightSections(false);
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollMode(verticalScrollMode());
+    frozen_->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+    viewport()->stackUnder(frozen_);
+    // Only the first column shows; the grid's scrolling and widths are followed.
+    const auto showFirstOnly = [this] {
+        for (int c = 1; c < model()->columnCount(); ++c)
+            frozen_->setColumnHidden(c, true);
+        frozen_->setColumnWidth(0, columnWidth(0));
+        frozen_->setRowHidden(0, false);
+        placeFrozenView();
+    };
+    connect(model(), &QAbstractItemModel::modelReset, frozen_, showFirstOnly);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, frozen_,
+            [this](int column, int, int width) {
+                if (column == 0) {
+                    frozen_->setColumnWidth(0, width);
+                    placeFrozenView();
+                }
+            });
+    connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(frozen_, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { Q_EMIT doubleClicked(index); });
+    showFirstOnly();
+    frozen_->show();
+}
+
+void DataGrid::placeFrozenView() {
+    if (!frozen_)
+        return;
+    frozen_->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), columnWidth(0),
+                         viewport()->height() + horizontalHeader()->height());
+}
+
+void DataGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    placeFrozenView();
+}
+
+void DataGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    placeFrozenView();
+}
+
+void DataGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    // The frozen column is always in view: for its cells the grid scrolls to their row only.
+    const int across = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (frozen_ && index.column() == 0)
+        horizontalScrollBar()->setValue(across);
 }
 
 void DataGrid::followDataSet() {

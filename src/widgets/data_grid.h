@@ -29,6 +29,8 @@ struct GridColumn {
     // Widened to its title when the title is wider; the narrow day columns of a month keep their
     // width.
     bool fitTitle = true;
+    // As wide as its widest value whenever the rows change, so no sum is ever cut.
+    bool fitValues = false;
 };
 
 // A column of numbers, right-aligned, shown as the kind says.
@@ -39,7 +41,9 @@ inline GridColumn numberColumn(const QString& title, const QString& field, int w
     return column;
 }
 inline GridColumn moneyColumn(const QString& title, const QString& field, int width) {
-    return numberColumn(title, field, width, Shown::Money);
+    GridColumn column = numberColumn(title, field, width, Shown::Money);
+    column.fitValues = true;
+    return column;
 }
 
 struct CellStyle {
@@ -92,7 +96,18 @@ public:
     void setStyler(CellStyler styler) { model_->setStyler(std::move(styler)); }
     DataSetModel* dataModel() const { return model_; }
 
+    // As wide as its columns, so none is clipped at the right.
+    void fitWidthToColumns();
+    // Keeps the first column in place while the grid scrolls to the right (the names of a
+    // month's timesheet stay beside their days).
+    void freezeFirstColumn();
+    // The view that shows the frozen column over the grid's left edge; none until frozen.
+    QTableView* frozenView() const { return frozen_; }
+
 protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     // Shows the data set's model through a proxy that puts lines of its own between the rows.
     void showThrough(QAbstractProxyModel* proxy);
     // The data set's row (from 0) of a line of the view, -1 for none, and back.
@@ -102,9 +117,12 @@ protected:
 private:
     void connectView();
     void applyColumns();
+    void fitColumnsToValues();
     void followDataSet();
+    void placeFrozenView();
 
     DataSetModel* model_;
+    QTableView* frozen_ = nullptr;
     QMetaObject::Connection currentConnection_;
     std::vector<QMetaObject::Connection> viewConnections_;
     std::vector<int> savedWidths_;

@@ -62,9 +62,9 @@ void showInformation(const QString& text, const QString& caption) {
     show({MessageKind::Information, caption, text});
 }
 
-bool askYesNo(const QString& text, const QString& caption, bool warningIcon) {
+bool askYesNo(const QString& text, const QString& caption, bool warningIcon, bool defaultNo) {
     const MessageKind kind = warningIcon ? MessageKind::WarningQuestion : MessageKind::Question;
-    return show({kind, caption, text, caption == DeletionCaption}) == Answer::Yes;
+    return show({kind, caption, text, defaultNo || caption == DeletionCaption}) == Answer::Yes;
 }
 
 void reportException(std::exception_ptr error) {

@@ -35,9 +35,10 @@ void showError(const QString& text, const QString& caption = ErrorCaption);
 void showWarning(const QString& text, const QString& caption);
 void showInformation(const QString& text, const QString& caption);
 // A question with the buttons Yes and No (a question icon unless a warning one is asked for);
-// true for Yes. A question captioned "Удаление" is about losing data: "Нет" is its default
-// button, so Enter never deletes.
-bool askYesNo(const QString& text, const QString& caption, bool warningIcon = false);
+// true for Yes. A question about losing data (captioned "Удаление", or asked with defaultNo) has
+// "Нет" as its default button, so Enter never loses anything.
+bool askYesNo(const QString& text, const QString& caption, bool warningIcon = false,
+              bool defaultNo = false);
 
 // Shows what an escaped error says: the driver's text of a DatabaseError, the text of any
 // other exception.

@@ -112,7 +112,11 @@ std::vector<Case> cases() {
         {"OperatorHoursPastLimit", OperatorHours, "99999", Dropped, "9999"},
         {"OperatorHoursZero", OperatorHours, "0", Refused, NotAboveZero},
         {"OperatorHoursEmpty", OperatorHours, "", Refused, Missing},
-        {"EntryHoursPastLimit", EntryHours, "99999", Dropped, "9999"},
+        {"EntryHoursDay", EntryHours, "24", Stored, ""},
+        {"EntryHoursPastDay", EntryHours, "25", Refused,
+         "В сутках 24 часа: больше за один день записать нельзя."},
+        {"EntryHoursPastLimit", EntryHours, "99999", Refused,
+         "В сутках 24 часа: больше за один день записать нельзя."},
         {"EntryHoursZero", EntryHours, "0", Refused, "Нужно завести количество!"},
         {"EntryHoursEmpty", EntryHours, "", Refused, "Нужно завести количество!"},
     };
@@ -278,8 +282,9 @@ protected:
             entry->Button4->click();
             held = retype(entry->Edit6, typed);
             entry->Button1->click();
+            // Left without asking: what the user would be asked on Esc is not the subject here.
             if (entry->isVisible())
-                entry->reject();
+                entry->done(QDialog::Rejected);
         });
         entry->addEntry({Day, false});
         return held;

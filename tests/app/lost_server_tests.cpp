@@ -231,7 +231,7 @@ TEST_F(LostServerTest, TheMonthEndScreensShowTheDriversTextAndWriteNothingHalfwa
         entry.Edit6->setText(QStringLiteral("8"));
         cluster.stop();
         entry.Button1->click();
-        entry.reject();
+        entry.done(QDialog::Rejected);
     });
     entry.addEntry({today, false});
     timesheet.Button3->click();
@@ -250,10 +250,13 @@ TEST_F(LostServerTest, TheMonthEndScreensShowTheDriversTextAndWriteNothingHalfwa
     ASSERT_NO_FATAL_FAILURE(cluster.start());
     EXPECT_EQ(cluster.sql("select count(*) from accounts_dep.fatigue"), "0");
     EXPECT_EQ(cluster.sql(ledgerRows), ledger);
+    // Back again, both rebuilds run and say so; nothing else is told.
     timesheet.Button3->click();
-    EXPECT_TRUE(log.empty()) << log.last().toStdString();
     shiftSheet.Button1->click();
-    EXPECT_TRUE(log.empty()) << log.last().toStdString();
+    ASSERT_EQ(log.boxes().size(), 2u);
+    for (const Message& box : log.boxes())
+        EXPECT_EQ(box.kind, MessageKind::Information) << box.text.toStdString();
+    log.clear();
     EXPECT_TRUE(shiftSheet.PB->isHidden());
     EXPECT_EQ(cluster.sql(QStringLiteral("select string_agg(d%1::text, ',') from "
                                          "accounts_dep.h_tabel where smena = 1")

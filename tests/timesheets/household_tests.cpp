@@ -295,3 +295,97 @@ TEST_F(HouseholdScreensTest, ASundayAndAFridayEntryArePricedByTheirOwnDay) {
 }
 
 } // namespace
+
+namespace {
+
+// The day list worked with the keys alone, as the register is: Insert adds, F2 and Enter change,
+// Delete asks; the dialog opens on its first field; Esc after something was chosen asks first;
+// every column of the list is in view.
+TEST_F(HouseholdScreensTest, TheListIsWorkedWithTheKeys) {
+    MessageLog log;
+    const QDate monday(2026, 12, 7);
+    store->insert(entry(1, Household, 50, monday, 4));
+    onList(monday, [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+        for (QPushButton* b : {list->Button5, list->Button6, list->Button7, list->Button1})
+            EXPECT_TRUE(b->text().startsWith('&')) << b->text().toStdString();
+        // "Ноч.", the last column, ends inside the grid.
+        const int last = 7;
+        EXPECT_LE(list->DBGrid1->columnViewportPosition(last) + list->DBGrid1->columnWidth(last),
+                  list->DBGrid1->viewport()->width());
+
+        // A key on the list, in the list's window as the user has it in front of him.
+        const auto press = [&](int key) {
+            list->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(list.get()));
+            list->DBGrid1->setFocus();
+            QTest::keyClick(list->DBGrid1, Qt::Key(key));
+        };
+        const auto opened = [&](int key) {
+            TForm24::Mode mode = TForm24::Mode(-1);
+            QWidget* focus = nullptr;
+            whenModal([&](QWidget*) {
+                mode = dialog->Tag;
+                focus = dialog->focusWidget();
+                QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            });
+            press(key);
+            EXPECT_EQ(focus, dialog->Button3) << key;
+            return mode;
+        };
+        EXPECT_EQ(opened(Qt::Key_Insert), TForm24::Mode::Add);
+        EXPECT_EQ(opened(Qt::Key_F2), TForm24::Mode::Change);
+        EXPECT_EQ(opened(Qt::Key_Return), TForm24::Mode::Change);
+        EXPECT_TRUE(log.empty()) << log.last().toStdString(); // nothing typed, nothing asked
+
+        log.answer({Answer::No});
+        press(Qt::Key_Delete);
+        EXPECT_EQ(log.last(), "Удалить позицию из списка?");
+        EXPECT_EQ(entries().size(), 1);
+        log.clear();
+
+        // A worker chosen, then Esc: asked, with "Нет" as the answer Enter gives; No stays.
+        whenModal([&](QWidget*) {
+            dialog->Button3->click();
+            log.answer({Answer::No, Answer::Yes});
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            EXPECT_TRUE(dialog->isVisible());
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            EXPECT_FALSE(dialog->isVisible());
+        });
+        press(Qt::Key_Insert);
+        ASSERT_EQ(log.boxes().size(), 2u);
+        EXPECT_EQ(log.boxes()[0].text, "Введенные данные не записаны. Закрыть без записи?");
+        EXPECT_TRUE(log.boxes()[0].defaultNo);
+        EXPECT_EQ(entries().size(), 1);
+    });
+}
+
+// "Расчитать ср.сд." says what it will rewrite and asks first; it then says how many entries
+// it changed.
+TEST_F(HouseholdScreensTest, TheMonthsAveragePricesAreRewrittenOnlyWhenAskedAndCounted) {
+    MessageLog log;
+    addPosition(1, 1, 1, "2026-12-01", "no", 8);
+    const QDate day(2026, 12, 7);
+    store->insert(entry(1, Average, 50, day, 8));
+    store->insert(entry(2, Average, 50, day, 4));
+    store->insert(entry(1, Household, 50, day, 4));
+    const QString prices = "select string_agg(price::text, ',' order by id) from "
+                           "accounts_dep.fatigue";
+    const QString before = scalar(prices).toString();
+    onList(day, [&] {
+        log.answer({Answer::No});
+        list->Button1->click();
+        EXPECT_EQ(scalar(prices).toString(), before);
+        log.answer({Answer::Yes});
+        list->Button1->click();
+    });
+    EXPECT_EQ(scalar(prices).toString(), "2.81,0.00,100.00");
+    ASSERT_EQ(log.boxes().size(), 3u);
+    EXPECT_EQ(log.boxes()[0].text, "Пересчитать цены среднесдельных работ за Декабрь 2026? Цены "
+                                   "всех записей среднесдельной за месяц будут заменены.");
+    EXPECT_TRUE(log.boxes()[0].defaultNo);
+    EXPECT_EQ(log.boxes()[2].text, "Цены за Декабрь 2026 пересчитаны: 2 записи.");
+}
+
+} // namespace

@@ -5,6 +5,9 @@
 #include "timesheets/household_store.h"
 #include "timesheets/month_timesheet_screen.h"
 
+#include <QScrollBar>
+#include <QTest>
+
 using namespace sdelka;
 using namespace sdelka::test;
 
@@ -186,9 +189,9 @@ TEST_F(MonthTimesheetTest, TheScreenShowsTheChosenMonthWithItsDayColumnsAndTotal
     for (const auto& [column, alignment] : {std::pair{33, Qt::AlignRight | Qt::AlignVCenter},
                                             {34, Qt::AlignCenter},
                                             {35, Qt::AlignCenter}})
-        EXPECT_EQ(model->data(model->index(0, column), Qt::TextAlignmentRole)
-                      .value<Qt::Alignment>(),
-                  alignment)
+        EXPECT_EQ(
+            model->data(model->index(0, column), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+            alignment)
             << column;
     const auto dayColumn = [](int day) { return day + 1; };
     const auto titleColour = [model](int column) {
@@ -231,11 +234,59 @@ TEST_F(MonthTimesheetTest, TheScreenShowsTheChosenMonthWithItsDayColumnsAndTotal
     exec("update accounts_dep.h_tabel set d2 = null where smena = 0 and i_type = 7777");
     exec("update accounts_dep.h_tabel set d2 = 99 where smena = 1");
     screen.Button3->click();
-    EXPECT_TRUE(log.empty()) << log.last().toStdString();
+    // The household rows of March: Ivanov's by day, at night and of average piecework.
+    ASSERT_EQ(log.boxes().size(), 1u);
+    EXPECT_EQ(log.boxes()[0].kind, MessageKind::Information);
+    EXPECT_EQ(log.last(), "Табель за Март 2026 перестроен: 3 строки.");
     EXPECT_FALSE(screen.PB->isVisible());
     EXPECT_EQ(shown(*screen.TabelSet), (QStringList{"Иванов И.И. дн. 4h 400.00 100.00/h: 2=4",
                                                     "Иванов И.И. ноч. 2h 240.00 120.00/h: 3=2"}));
     EXPECT_EQ(scalar("select d2 from accounts_dep.h_tabel where smena = 1 and w_id = 1"), 99);
+}
+
+// On a laptop's screen every sum reads whole: six-figure money, the hours and the hourly rate
+// are as wide as their values, the names stay in place when the grid scrolls right, and the
+// window can be resized and opens again at the size the user left it.
+TEST_F(MonthTimesheetTest, EverySumReadsWholeAndTheNamesStayInView) {
+    exec("update accounts_dep.smena set kol_vo = 42576, cena = 2.5 where id = 1");
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    {
+        TForm27 screen(*dm_);
+        screen.resize(900, 600);
+        screen.prepare(TimesheetMode::General, QDate(2026, 3, 15));
+        screen.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+        DataGrid* grid = screen.DBGrid;
+        QFont bold = grid->font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        for (int column : {33, 34}) {
+            for (int r = 0; r < grid->model()->rowCount(); ++r) {
+                const QString text = grid->model()->index(r, column).data().toString();
+                EXPECT_GE(grid->columnWidth(column), metrics.horizontalAdvance(text))
+                    << text.toStdString();
+            }
+        }
+        // Ivanov earned over a hundred thousand: "1xx xxx,xx".
+        EXPECT_EQ(grid->model()->index(0, 33).data().toString().section(',', 0, 0).size(), 7);
+        // Scrolled to the far right, the names are still where they were.
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0);
+        QTableView* frozen = grid->frozenView();
+        ASSERT_NE(frozen, nullptr);
+        EXPECT_TRUE(frozen->isVisible());
+        EXPECT_EQ(frozen->indexAt(QPoint(5, 5)).column(), 0);
+        EXPECT_EQ(frozen->indexAt(QPoint(5, 5)).data().toString(), "Иванов И.И.");
+        EXPECT_EQ(frozen->width(), grid->columnWidth(0));
+        EXPECT_TRUE(screen.windowFlags() & Qt::WindowMaximizeButtonHint);
+        screen.resize(1000, 520);
+        screen.hide();
+    }
+    TForm27 again(*dm_);
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_EQ(again.size(), QSize(1000, 520));
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(MonthTimesheetTest, TheSpreadsheetHoldsTheHeadingThirtyOneDaysAndTheModesColumns) {

@@ -284,8 +284,11 @@ TEST_F(ShiftTimesheetTest, ARebuildRestoresTheShiftsAndLeavesTheHouseholdRows) {
     });
     for (int round = 1; round <= 2; ++round) {
         steps.clear();
+        log.clear();
         screen.Button1->click();
-        EXPECT_TRUE(log.empty()) << log.last().toStdString();
+        // Said when done, with the rows written: Ivanov's shifts 1 and 3, Petrov's 2 and 3.
+        EXPECT_EQ(log.last(), "Табель за Апрель 2026 перестроен: 4 строки.");
+        EXPECT_EQ(log.boxes().size(), 1u);
         EXPECT_EQ(ledger(), rebuilt) << round;
         EXPECT_TRUE(ledgerFaults().isEmpty()) << ledgerFaults().join('\n').toStdString();
         EXPECT_EQ(scalar("select id from accounts_dep.h_tabel where smena = 0"), householdId);
@@ -333,7 +336,7 @@ TEST_F(ShiftTimesheetTest, ARunningRebuildTakesNoSecondClickAndTheVersionCheckWa
     EXPECT_TRUE(QTest::qWaitFor([&] { return checks == 1; }, 2000));
     EXPECT_TRUE(screen.isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(log.empty()) << log.last().toStdString();
+    EXPECT_EQ(log.boxes().size(), 1u); // the rebuild's own "done"
     EXPECT_TRUE(ledgerFaults().isEmpty());
 }
 
