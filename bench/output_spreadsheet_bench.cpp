@@ -88,11 +88,11 @@ void exportOutputSpreadsheet(benchmark::State& state) {
                 QFile::remove(saved);
             int done = 0;
             int total = 0;
-            const ExportResult result =
-                exportOutput(db, writer, year, OutputKind::All, [&](int d, int t) {
-                    done = d;
-                    total = t;
-                });
+            const ExportResult result = exportOutput(*openOutput(db, year, OutputKind::All), writer,
+                                                     year, [&](int d, int t) {
+                                                         done = d;
+                                                         total = t;
+                                                     });
             saved = result.savedPath;
             if (!verified(state, result.started && result.errors.empty() && written(saved),
                           "the spreadsheet was not written") ||

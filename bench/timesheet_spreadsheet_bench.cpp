@@ -126,7 +126,7 @@ bool writeSheetDirect(const Sheet& sheet, const QString& file, const std::string
         if (f & 2)
             format_set_bold(formats[f]);
         if (f & 4)
-            format_set_num_format(formats[f], "0.00");
+            format_set_num_format(formats[f], "#,##0.00");
     }
     for (const SheetCell& c : sheet.cells) {
         if (c.isNumber)
@@ -294,7 +294,7 @@ Sheet householdByGroupSheet(const DataSet& rows) {
         ++line;
     }
     close(rows.recordCount() - 1);
-    sheet.text(1, line, QStringLiteral("ИТОГО:"), 3);
+    sheet.text(1, line, QStringLiteral("ВСЕГО:"), 3);
     sheet.number(36, line, grand.toDouble(), 6);
     return sheet.done();
 }

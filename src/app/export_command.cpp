@@ -32,7 +32,13 @@ struct ExportChoice {
     int year = 0;
     OutputKind kind = OutputKind::All;
     int worker = 0;
+    QString code; // the worker's personnel code, when he is named by it
 };
+
+// The worker of a pay statement: by his number, or by his personnel code.
+int workerOf(Database& db, const ExportChoice& c) {
+    return c.worker > 0 ? c.worker : PayStatement(db).workerOfCode(c.code);
+}
 
 // A kind of file: its names, what it is, and how it is written as a spreadsheet and as a PDF
 // (either may be missing).
@@ -147,18 +153,20 @@ const std::vector<ExportKind>& exportKinds() {
          },
          true},
         {QStringLiteral("pay"), QStringLiteral("листок"),
-         QStringLiteral("Расчетный листок работника за месяц (--worker)"),
+         QStringLiteral("Расчетный листок работника за месяц (--worker или --code)"),
          [](Database& db, SpreadsheetWriter& writer, const ExportChoice& c) {
-             return exportPayStatement(PayStatement(db).load(c.worker, c.month, c.year), writer);
+             return exportPayStatement(PayStatement(db).load(workerOf(db, c), c.month, c.year),
+                                       writer);
          },
          [](Database& db, const ExportChoice& c) {
-             return PayStatement(db).load(c.worker, c.month, c.year);
+             return PayStatement(db).load(workerOf(db, c), c.month, c.year);
          }},
         {QStringLiteral("output"),
          QStringLiteral("выпуск"),
          QStringLiteral("Выпуск за период (таблица сводных отчетов)"),
          [](Database& db, SpreadsheetWriter& writer, const ExportChoice& c) {
-             return exportOutput(db, writer, {c.from, c.to}, c.kind, {});
+             const ReportPeriod period{c.from, c.to};
+             return exportOutput(*openOutput(db, period, c.kind), writer, period, {});
          },
          {},
          true},
@@ -233,6 +241,10 @@ Options readOptions(const QStringList& args) {
             o.choice.worker = value.toInt(&ok);
             if (!ok || o.choice.worker <= 0)
                 throw ExportFailure{QStringLiteral("Неверный номер работника «%1».").arg(value)};
+        } else if (option == QLatin1String("--code")) {
+            o.choice.code = value.trimmed();
+            if (o.choice.code.isEmpty())
+                throw ExportFailure{QStringLiteral("Пустой табельный номер (--code).")};
         } else if (option == QLatin1String("--out")) {
             o.file = value;
         } else if (option == QLatin1String("--db")) {
@@ -245,8 +257,11 @@ Options readOptions(const QStringList& args) {
     }
     if (o.file.isEmpty())
         throw ExportFailure{QStringLiteral("Не указан файл (--out).")};
-    if (o.kind->name == QLatin1String("pay") && o.choice.worker == 0)
-        throw ExportFailure{QStringLiteral("Не указан работник (--worker).")};
+    if (o.choice.worker > 0 && !o.choice.code.isEmpty())
+        throw ExportFailure{QStringLiteral("Укажите работника либо номером (--worker), либо "
+                                           "табельным номером (--code).")};
+    if (o.kind->name == QLatin1String("pay") && o.choice.worker == 0 && o.choice.code.isEmpty())
+        throw ExportFailure{QStringLiteral("Не указан работник (--worker или --code).")};
     if (!from || !to)
         throw ExportFailure{QStringLiteral("Не указан период (--month или --from и --to).")};
     if (*from > *to)
@@ -263,8 +278,8 @@ Options readOptions(const QStringList& args) {
 
 // Builds the file in memory and writes it into its place whole, over an older one of the same
 // name only when the new one is written: a failure leaves no half-written file and the older
-// file as it was.
-void write(const Options& o) {
+// file as it was. Returns the file written.
+QString write(const Options& o) {
     const QFileInfo target(o.file);
     const QString suffix = target.suffix().toLower();
     if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("pdf"))
@@ -287,13 +302,14 @@ void write(const Options& o) {
             report::writePdf(report.pages(), report.layout().landscape, target.absoluteFilePath());
         if (!failure.isEmpty())
             throw ExportFailure{failure};
-        return;
+        return target.absoluteFilePath();
     }
     SpreadsheetWriter writer;
     writer.setTarget(ExportTarget::exactly(target.absoluteFilePath()));
     const ExportResult result = o.kind->spreadsheet(db, writer, o.choice);
     if (!result.errors.empty())
         throw ExportFailure{result.errors.front().text.simplified()};
+    return result.savedPath;
 }
 
 } // namespace
@@ -322,8 +338,9 @@ ConnectionSettings exportConnection() {
 QString exportHelp() {
     QString text = QStringLiteral(
         "sdelka export ВИД [--month ММ.ГГГГ | --from ДД.ММ.ГГГГ --to ДД.ММ.ГГГГ]\n"
-        "              [--kind all|finished|blanks] [--worker НОМЕР] --out ФАЙЛ.xlsx|ФАЙЛ.pdf\n"
-        "              [--db БАЗА --server СЕРВЕР]\n"
+        "              [--kind all|finished|blanks] [--worker НОМЕР | --code ТАБ.НОМЕР]\n"
+        "              --out ФАЙЛ.xlsx|ФАЙЛ.pdf [--db БАЗА --server СЕРВЕР]\n"
+        "Записанный файл выводится одной строкой.\n"
         "Подключение по умолчанию: PGHOST, PGDATABASE, PGUSER, PGPASSWORD, PGPORT, .pgpass.\n"
         "Дата --to в период не входит. Виды:\n");
     for (const ExportKind& k : exportKinds()) {
@@ -344,7 +361,7 @@ int runExport(const QStringList& arguments, QTextStream& out, QTextStream& err) 
         return 0;
     }
     try {
-        write(readOptions(arguments));
+        out << QDir::toNativeSeparators(write(readOptions(arguments))) << Qt::endl;
     } catch (const ExportFailure& failure) {
         err << failure.text << Qt::endl;
         return 1;

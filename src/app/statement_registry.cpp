@@ -128,6 +128,7 @@ std::vector<RegisteredStatement> allStatements() {
         {"ProductsDetailReport", sql::ProductsDetailReport},
         {"XLS_Rep", sql::XLS_Rep},
         {"WorkerName", sql::WorkerName},
+        {"WorkersOfCode", sql::WorkersOfCode},
         {"PayStatement", sql::PayStatement},
     };
 }

@@ -9,7 +9,9 @@ ExportResult exportPrices(TDataModule6& dm, SpreadsheetWriter& writer,
                           const ExportProgress& progress) {
     DataSet report(dm.ADO_DB, QStringLiteral("XLS_Rep"), sql::OperationsReport);
     report.open();
-    ExportResult result = beginExport(writer, QStringLiteral("Цены"));
+    // The prices as they are today.
+    ExportResult result = beginExport(
+        writer, QStringLiteral("Цены %1").arg(QDate::currentDate().toString(u"dd.MM.yyyy")));
     if (!result.started)
         return result;
     const QStringList header = {QStringLiteral("Марка"), QStringLiteral("Операция"),

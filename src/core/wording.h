@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 namespace sdelka {
@@ -20,6 +21,29 @@ inline QString rebuiltText(const QString& month, qint64 rows) {
     return QStringLiteral("Табель за %1 перестроен: %2.")
         .arg(month, countOf(rows, QStringLiteral("строка"), QStringLiteral("строки"),
                             QStringLiteral("строк")));
+}
+
+// A document named with its month, as its file is named: "Табель сделка 11.2026".
+inline QString monthDocumentName(const QString& what, int month, int year) {
+    return QStringLiteral("%1 %2.%3").arg(what).arg(month, 2, 10, QLatin1Char('0')).arg(year);
+}
+// A document named with its period, from `from` to the day before `to`:
+// "Отчет по рабочим 01.11.2026–30.11.2026"; one day is named once.
+inline QString periodDocumentName(const QString& what, const QDate& from, const QDate& to) {
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    const QDate last = to.addDays(-1);
+    if (last <= from)
+        return what + QLatin1Char(' ') + from.toString(format);
+    return QStringLiteral("%1 %2–%3").arg(what, from.toString(format), last.toString(format));
+}
+
+// The label of a group's total, and of the grand total after the groups: a different word, so
+// that the last line is not read as the last group's total.
+inline QString groupTotalLabel() {
+    return QStringLiteral("ИТОГО:");
+}
+inline QString grandTotalLabel() {
+    return QStringLiteral("ВСЕГО:");
 }
 
 } // namespace sdelka

@@ -63,6 +63,8 @@ public:
     // Rows passing the filter.
     int recordCount() const { return int(visible_.size()); }
     bool isEmpty() const { return visible_.empty(); }
+    // Whether the statement gave no row at all, before any filter.
+    bool readNothing() const { return rows_.empty(); }
     int recNo() const { return current_ + 1; }
     void setRecNo(int number);
     void first() { setRecNo(1); }

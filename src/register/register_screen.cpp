@@ -362,8 +362,11 @@ void TForm1::attachMonthEnd() {
                     const DataSet& list = dm_.shiftList(CurrentShift);
                     if (list.isEmpty())
                         return;
-                    screens_.payStatement(list.field(QStringLiteral("w_id")).toInt(),
-                                          DateT->date().month(), DateT->date().year());
+                    // The month of the list on screen, even when the date picker was changed
+                    // since and the lists not yet reread.
+                    const QDate shown = list.param(QStringLiteral("data")).toDate();
+                    screens_.payStatement(list.field(QStringLiteral("w_id")).toInt(), shown.month(),
+                                          shown.year());
                 }));
     }
     if (screens_.summaryReports) {

@@ -1,6 +1,7 @@
 #include "reports/pay_statement.h"
 
 #include "core/calendar.h"
+#include "core/wording.h"
 #include "reports/report_builder.h"
 #include "reports/report_output.h"
 #include "reports/report_statements.h"
@@ -40,7 +41,14 @@ Cell amountAtRight(double left, double width, Amount amount, Format format = For
                       Qt::AlignRight | Qt::AlignVCenter);
 }
 
-Layout payLayout() {
+// Who the statement is for, as its heading and signatures name him.
+struct Worker {
+    QString name;
+    QString code;
+    QString position;
+};
+
+Layout payLayout(const Worker& worker = {}) {
     Layout l;
     l.name = QStringLiteral("PayStatement");
     l.points = 8;
@@ -48,16 +56,22 @@ Layout payLayout() {
     Cell title = textCell(0, 190, {}, true);
     title.kind = Cell::Kind::Title;
     title.points = 10;
+    // Each value in bold right after its label, on the label's line.
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     const Cell count =
-        fieldCell(55, 15, QStringLiteral("unaccepted_count"), Format::Default, Qt::AlignLeft, true);
+        fieldCell(48, 12, QStringLiteral("unaccepted_count"), Format::Default, left, true);
     const Cell money =
-        fieldCell(90, 30, QStringLiteral("unaccepted_money"), Format::Two, Qt::AlignLeft, true);
+        fieldCell(75, 35, QStringLiteral("unaccepted_money"), Format::Two, left, true);
     Band heading;
     heading.kind = BandKind::ReportHeading;
-    heading.lines = {{{title}, 8},
-                     {{textCell(0, 55, QStringLiteral("Не принято мастером позиций:")), count,
-                       textCell(70, 20, QStringLiteral("на сумму")), money},
-                      6}};
+    heading.lines = {
+        {{title}, 8},
+        {{textCell(0, 26, QStringLiteral("Табельный номер:")), textCell(26, 34, worker.code, true),
+          textCell(60, 17, QStringLiteral("Должность:")), textCell(77, 113, worker.position, true)},
+         5},
+        {{textCell(0, 48, QStringLiteral("Не принято мастером позиций:")), count,
+          textCell(60, 15, QStringLiteral("на сумму")), money},
+         5}};
     heading.background = QColor(244, 244, 244);
     heading.gapAfter = 1;
     l.bands.push_back(heading);
@@ -115,6 +129,25 @@ Layout payLayout() {
         total(QStringLiteral("Итого:"), {{valueOf("t_all")}}, {{valueOf("h_all")}}),
     };
     l.bands.push_back(totals);
+
+    // The day it was printed, and the signatures of the clerk who hands it out and of the
+    // worker who received it.
+    const QString blank(28, QLatin1Char('_'));
+    Band signatures;
+    signatures.kind = BandKind::ReportFooter;
+    signatures.lines = {
+        {{textCell(0, 100,
+                   QStringLiteral("Дата печати: %1")
+                       .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))))},
+         10},
+        {{textCell(0, 40, QStringLiteral("Расчетчик:")), textCell(40, 60, blank),
+          textCell(100, 90, QStringLiteral("(подпись, Ф.И.О.)"))},
+         8},
+        {{textCell(0, 40, QStringLiteral("С расчетом ознакомлен:")), textCell(40, 60, blank),
+          textCell(100, 90, worker.name)},
+         8},
+    };
+    l.bands.push_back(signatures);
     Cell number = textCell(120, 70, {}, false, Qt::AlignRight | Qt::AlignVCenter);
     number.kind = Cell::Kind::PageNumber;
     Band page;
@@ -130,12 +163,15 @@ PayStatement::PayStatement(Database& db)
     : ReportForm(db, QStringLiteral("pay"), sql::PayStatement, payLayout()) {}
 
 LoadedReport PayStatement::load(int workerId, int month, int year) const {
-    DataSet name(database(), QStringLiteral("name"), sql::WorkerName);
-    name.setParam(QStringLiteral("id"), workerId);
-    name.open();
-    if (name.isEmpty())
+    DataSet found(database(), QStringLiteral("name"), sql::WorkerName);
+    found.setParam(QStringLiteral("id"), workerId);
+    found.open();
+    if (found.isEmpty())
         throw Refusal(
             QStringLiteral("Работника с номером %1 нет в списке работников.").arg(workerId));
+    const Worker worker{found.field(QStringLiteral("fio")).toString().trimmed(),
+                        found.field(QStringLiteral("s_code")).toString().trimmed(),
+                        found.field(QStringLiteral("s_staffpos_hl")).toString().trimmed()};
     const MonthRange range = monthRange(month, year);
     return read(
         [&](DataSet& rows) {
@@ -144,13 +180,29 @@ LoadedReport PayStatement::load(int workerId, int month, int year) const {
             rows.setParam(QStringLiteral("next"), range.next);
         },
         QStringLiteral("Расчетный листок: %1, %2 %3")
-            .arg(name.field(QStringLiteral("fio")).toString().trimmed())
+            .arg(worker.name)
             .arg(QLocale(QLocale::Russian).standaloneMonthName(month))
-            .arg(year));
+            .arg(year),
+        monthDocumentName(QStringLiteral("Расчетный листок ") + worker.name, month, year),
+        payLayout(worker));
+}
+
+int PayStatement::workerOfCode(const QString& code) const {
+    DataSet found(database(), QStringLiteral("code"), sql::WorkersOfCode);
+    found.setParam(QStringLiteral("code"), code.trimmed());
+    found.open();
+    if (found.isEmpty())
+        throw Refusal(
+            QStringLiteral("Работника с табельным номером %1 нет в списке работников.").arg(code));
+    if (found.recordCount() > 1)
+        throw Refusal(QStringLiteral("Табельный номер %1 у нескольких работников; укажите "
+                                     "работника его номером (--worker).")
+                          .arg(code));
+    return found.field(QStringLiteral("id")).toInt();
 }
 
 ExportResult exportPayStatement(const LoadedReport& statement, SpreadsheetWriter& writer) {
-    ExportResult result = beginExport(writer, QStringLiteral("Расчетный листок"));
+    ExportResult result = beginExport(writer, statement.fileName());
     if (!result.started)
         return result;
     const DataSet& rows = statement.rows();

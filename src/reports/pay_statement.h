@@ -17,6 +17,8 @@ public:
     // The worker's month, titled with his name and the month. A worker who is not in the list
     // of workers is refused (Refusal) and nothing is read.
     LoadedReport load(int workerId, int month, int year) const;
+    // The worker of a personnel code; refused (Refusal) when no worker or several have it.
+    int workerOfCode(const QString& code) const;
 };
 
 // The statement's lines and totals as a spreadsheet.

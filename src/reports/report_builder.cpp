@@ -23,8 +23,8 @@ QStringList BuiltBand::texts() const {
 }
 
 QString formatNumber(Number value, Format format) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    // Grouped as on screen ("92 951,00"), in the user's locale.
+    const QLocale locale;
     switch (format) {
     case Format::Two:
         return value.rounded<2>().toString(locale);

@@ -27,7 +27,8 @@ struct BuiltReport {
 BuiltReport buildReport(const Layout& layout, const DataSet& rows, const QString& title);
 std::vector<Page> buildPages(const Layout& layout, const DataSet& rows, const QString& title);
 
-// A number as a format prints it, in the user's decimal mark and without grouping.
+// A number as a format prints it, in the user's decimal mark and grouping; Default as short
+// as it reads, ungrouped.
 QString formatNumber(Fixed<6> value, Format format);
 
 } // namespace sdelka::report

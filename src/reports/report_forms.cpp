@@ -1,7 +1,7 @@
 #include "reports/report_forms.h"
 
 #include "core/calendar.h"
-
+#include "core/wording.h"
 #include "reports/report_builder.h"
 #include "reports/report_output.h"
 #include "reports/report_statements.h"
@@ -287,8 +287,10 @@ Layout monthSheetLayout() {
 
 } // namespace
 
-LoadedReport::LoadedReport(Layout layout, std::unique_ptr<DataSet> rows, QString title)
-    : layout_(std::move(layout)), rows_(std::move(rows)), title_(std::move(title)) {}
+LoadedReport::LoadedReport(Layout layout, std::unique_ptr<DataSet> rows, QString title,
+                           QString fileName)
+    : layout_(std::move(layout)), rows_(std::move(rows)), title_(std::move(title)),
+      fileName_(std::move(fileName)) {}
 
 std::vector<Page> LoadedReport::pages() const {
     return buildPages(layout_, *rows_, title_);
@@ -299,18 +301,23 @@ BuiltReport LoadedReport::build() const {
 }
 
 void LoadedReport::present(QWidget* parent, const std::vector<PreviewAction>& actions) const {
-    presentPages(pages(), layout_.landscape, title_, parent, actions);
+    presentPages(pages(), layout_.landscape, title_, fileName_, parent, actions);
 }
 
 ReportForm::ReportForm(Database& db, const QString& queryName, const QString& sql, Layout layout)
     : db_(db), queryName_(queryName), sql_(sql), layout_(std::move(layout)) {}
 
-LoadedReport ReportForm::read(const std::function<void(DataSet&)>& bind,
-                              const QString& title) const {
+LoadedReport ReportForm::read(const std::function<void(DataSet&)>& bind, const QString& title,
+                              const QString& fileName) const {
+    return read(bind, title, fileName, layout_);
+}
+
+LoadedReport ReportForm::read(const std::function<void(DataSet&)>& bind, const QString& title,
+                              const QString& fileName, Layout layout) const {
     auto rows = std::make_unique<DataSet>(db_, queryName_, sql_);
     bind(*rows);
     rows->open();
-    return {layout_, std::move(rows), title};
+    return {std::move(layout), std::move(rows), title, fileName};
 }
 
 LoadedReport PeriodReport::load(const ReportPeriod& period, OutputKind kind,
@@ -321,7 +328,7 @@ LoadedReport PeriodReport::load(const ReportPeriod& period, OutputKind kind,
             rows.setParam(QStringLiteral("data2"), period.to.startOfDay());
             filterByKind(rows, kind);
         },
-        periodTitle(name, period));
+        periodTitle(name, period), periodDocumentName(name, period.from, period.to));
 }
 
 TForm16::TForm16(Database& db)
@@ -343,7 +350,8 @@ LoadedReport TForm15::load(int month, int year) const {
             rows.setParam(QStringLiteral("mnth"), month);
             rows.setParam(QStringLiteral("yea"), year);
         },
-        QStringLiteral("%1 %2 г.").arg(monthNames().at(month - 1)).arg(year));
+        QStringLiteral("%1 %2 г.").arg(monthNames().at(month - 1)).arg(year),
+        monthDocumentName(QStringLiteral("Табель по времени"), month, year));
 }
 
 } // namespace sdelka

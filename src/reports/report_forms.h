@@ -13,14 +13,17 @@
 
 namespace sdelka {
 
-// A report read for one choice: its rows (its own, gone with it), its title and the layout it
-// prints in. Built into pages as often as asked, shown in the preview, written as a PDF.
+// A report read for one choice: its rows (its own, gone with it), its title, the name its files
+// take ("Отчет по рабочим 01.11.2026–30.11.2026") and the layout it prints in. Built into pages
+// as often as asked, shown in the preview, written as a PDF.
 class LoadedReport {
 public:
-    LoadedReport(report::Layout layout, std::unique_ptr<DataSet> rows, QString title);
+    LoadedReport(report::Layout layout, std::unique_ptr<DataSet> rows, QString title,
+                 QString fileName);
 
     const DataSet& rows() const { return *rows_; }
     const QString& title() const { return title_; }
+    const QString& fileName() const { return fileName_; }
     const report::Layout& layout() const { return layout_; }
 
     std::vector<report::Page> pages() const;
@@ -33,6 +36,7 @@ private:
     report::Layout layout_;
     std::unique_ptr<DataSet> rows_;
     QString title_;
+    QString fileName_;
 };
 
 // A printed report: its statement and its layout. Each load reads the rows of one choice into
@@ -45,8 +49,12 @@ public:
     const report::Layout& layout() const { return layout_; }
 
 protected:
-    // The statement's rows as `bind` sets its parameters (and filter), titled.
-    LoadedReport read(const std::function<void(DataSet&)>& bind, const QString& title) const;
+    // The statement's rows as `bind` sets its parameters (and filter), titled and named.
+    LoadedReport read(const std::function<void(DataSet&)>& bind, const QString& title,
+                      const QString& fileName) const;
+    // The same in a layout made for this load.
+    LoadedReport read(const std::function<void(DataSet&)>& bind, const QString& title,
+                      const QString& fileName, report::Layout layout) const;
     Database& database() const { return db_; }
 
 private:

@@ -8,11 +8,14 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolBar>
 
 namespace sdelka::report {
@@ -23,6 +26,29 @@ QPageLayout pageLayout(bool landscape) {
     return QPageLayout(QPageSize(QPageSize::A4),
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(Margin, Margin, Margin, Margin), QPageLayout::Millimeter);
+}
+
+// The preview opens large on the screen of the window it belongs to, the page as wide as the
+// view, so the text reads without zooming. The orientation is the layout's: a landscape month
+// sheet turned to portrait would lose its last days, so the orientation buttons and the page
+// setup, which could turn it too, are off.
+void fitPreview(QPrintPreviewDialog& preview, QWidget* parent) {
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        preview.resize(room.width() * 9 / 10, room.height() * 9 / 10);
+    }
+    const auto builtIn = [](const char* text) {
+        return QCoreApplication::translate("QPrintPreviewDialog", text);
+    };
+    for (QAction* action : preview.findChildren<QAction*>()) {
+        if (action->objectName() == QLatin1String("fitWidthAction"))
+            action->trigger();
+        const QString text = action->text();
+        if (text == builtIn("Portrait") || text == builtIn("Landscape") ||
+            text == builtIn("Page setup"))
+            action->setEnabled(false);
+    }
 }
 
 QRectF scaled(const QRectF& mm, double dotsPerMm) {
@@ -94,7 +120,8 @@ QString writePdf(const std::vector<Page>& pages, bool landscape, const QString& 
 }
 
 void presentPages(const std::vector<Page>& pages, bool landscape, const QString& title,
-                  QWidget* parent, const std::vector<PreviewAction>& actions) {
+                  const QString& fileName, QWidget* parent,
+                  const std::vector<PreviewAction>& actions) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(pageLayout(landscape));
     printer.setDocName(title);
@@ -110,7 +137,7 @@ void presentPages(const std::vector<Page>& pages, bool landscape, const QString&
                              QDir().mkpath(target.directory());
                              const QString path =
                                  askFileName(&preview, QStringLiteral("PDF…"),
-                                             target.fileFor(title, QStringLiteral(".pdf")),
+                                             target.freeFileFor(fileName, QStringLiteral(".pdf")),
                                              QStringLiteral("PDF (*.pdf)"));
                              if (path.isEmpty())
                                  return;
@@ -124,6 +151,7 @@ void presentPages(const std::vector<Page>& pages, bool landscape, const QString&
             QObject::connect(action, &QAction::triggered, &preview, guarded(extra.run));
         }
     }
+    fitPreview(preview, parent);
     showPreview(preview);
 }
 

@@ -27,8 +27,9 @@ struct PreviewAction {
     std::function<void()> run;
 };
 // Shows the pages in the print preview, from which the user prints them or saves them as a PDF
-// file ("PDF…", which offers a name in the export folder).
+// file ("PDF…", which offers "{fileName}.pdf" in the export folder, or the first free copy).
 void presentPages(const std::vector<Page>& pages, bool landscape, const QString& title,
-                  QWidget* parent, const std::vector<PreviewAction>& actions = {});
+                  const QString& fileName, QWidget* parent,
+                  const std::vector<PreviewAction>& actions = {});
 
 } // namespace sdelka::report

@@ -131,8 +131,15 @@ inline const QString XLS_Rep = QStringLiteral(
     "vid_oper.vid, oper.naimen, p.color");
 
 // A worker's name.
+// A worker's name, staff position and personnel code.
 inline const QString WorkerName =
-    QStringLiteral("select fio from accounts_dep.person where id=:id");
+    QStringLiteral("select p.fio, p.s_staffpos_hl, c.s_code from accounts_dep.person p left join "
+                   "cmn_contractor.person c on c.id=p.id where p.id=:id");
+
+// The workers of a personnel code.
+inline const QString WorkersOfCode = QStringLiteral(
+    "select p.id from accounts_dep.person p join cmn_contractor.person c on c.id=p.id where "
+    "trim(c.s_code)=:code order by p.id");
 
 // A worker's pay statement for a month: every position of his (part 1, by day and shift, the
 // shares of helpers, painting operators and brigade helpers among them) and every household
@@ -165,7 +172,8 @@ inline const QString PayStatement = QStringLiteral(
     "u.h_piece+e.h_entries as h_all from u, k, e) "
     "select 1 as part, 'Позиции' as part_name, p.data as day, p.smena as shift, p.marka as what, "
     "p.vid, case when p.o_id in (7779, 7780, 7781) then 'доля' when p.naimen=0 then 'Готовая "
-    "продукция' else 'Заготовки' end as kind_text, p.color, p.kol_vo, p.brak, p.cena as price, "
+    "продукция' else 'Заготовки' end as kind_text, nullif(p.color, 0) as color, p.kol_vo, p.brak, "
+    "p.cena as price, "
     "p.time as hours, p.m::numeric(12,2) as summa, coalesce(p.ok, '') as mark, not p.accepted as "
     "unaccepted, t.*, p.id from p, t "
     "union all "

@@ -1,6 +1,7 @@
 #include "reports/summary_reports.h"
 
 #include "core/position_rules.h"
+#include "core/wording.h"
 #include "reports/report_statements.h"
 
 namespace sdelka {
@@ -36,14 +37,25 @@ QString operationWithColour(const QString& operation, int colour) {
     return operation;
 }
 
-ExportResult exportOutput(Database& db, SpreadsheetWriter& writer, const ReportPeriod& period,
-                          OutputKind kind, const ExportProgress& progress) {
-    DataSet rows(db, QStringLiteral("XLS_Rep"), sql::XLS_Rep);
-    rows.setParam(QStringLiteral("data1"), period.from.startOfDay());
-    rows.setParam(QStringLiteral("data2"), period.to.startOfDay());
-    filterByKind(rows, kind);
-    rows.open();
-    ExportResult result = beginExport(writer, QStringLiteral("Отчет"));
+std::unique_ptr<DataSet> openOutput(Database& db, const ReportPeriod& period, OutputKind kind) {
+    auto rows = std::make_unique<DataSet>(db, QStringLiteral("XLS_Rep"), sql::XLS_Rep);
+    rows->setParam(QStringLiteral("data1"), period.from.startOfDay());
+    rows->setParam(QStringLiteral("data2"), period.to.startOfDay());
+    filterByKind(*rows, kind);
+    rows->open();
+    return rows;
+}
+
+QString nothingInPeriodText(const ReportPeriod& period) {
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    return QStringLiteral("За период с %1 по %2 нет ни одной позиции: отчет был бы пуст.")
+        .arg(period.from.toString(format), period.to.toString(format));
+}
+
+ExportResult exportOutput(const DataSet& rows, SpreadsheetWriter& writer,
+                          const ReportPeriod& period, const ExportProgress& progress) {
+    ExportResult result =
+        beginExport(writer, periodDocumentName(QStringLiteral("Выпуск"), period.from, period.to));
     if (!result.started)
         return result;
     const QStringList header = {QStringLiteral("Наименование"), QStringLiteral("Операция"),

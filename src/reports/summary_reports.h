@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+#include <memory>
+
 namespace sdelka {
 
 // "Вид продукции": all output, finished products (kind 0) or blanks (every other kind).
@@ -25,8 +27,11 @@ QString periodTitle(const QString& report, const ReportPeriod& period);
 
 // The spreadsheet of the period's output: group, operation with its colour, kind, mass and
 // whole pieces.
-ExportResult exportOutput(Database& db, SpreadsheetWriter& writer, const ReportPeriod& period,
-                          OutputKind kind, const ExportProgress& progress);
+std::unique_ptr<DataSet> openOutput(Database& db, const ReportPeriod& period, OutputKind kind);
+ExportResult exportOutput(const DataSet& rows, SpreadsheetWriter& writer,
+                          const ReportPeriod& period, const ExportProgress& progress);
+// What a screen says instead of a report or spreadsheet of a period without a row.
+QString nothingInPeriodText(const ReportPeriod& period);
 
 // How an operation is named in the spreadsheet: " (грунт)" for the primer (colour 1),
 // " (цвет: n)" for a colour above 1.

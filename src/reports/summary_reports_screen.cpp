@@ -42,7 +42,7 @@ TForm18::TForm18(Database& db, PeriodReports reports, SpreadsheetWriter& writer,
     Button2 = button(QStringLiteral("Отчет по продукции"), "Button2");
     Button1 = button(QStringLiteral("Детальный отчет по рабочим"), "Button1");
     Button3 = button(QStringLiteral("Детальный отчет по продукции"), "Button3");
-    Button6 = button(QStringLiteral("Excel (0 из 0)"), "Button6");
+    Button6 = button(QStringLiteral("Excel"), "Button6");
     Button5 = button(QStringLiteral("Выход"), "Button5");
 
     auto* layout = new QVBoxLayout(this);
@@ -99,7 +99,13 @@ bool TForm18::periodValid() const {
 void TForm18::showReport(PeriodReport& report, const QString& name) {
     if (!periodValid())
         return;
-    report.load(period(), kind(), name).present(this);
+    const LoadedReport loaded = report.load(period(), kind(), name);
+    // The kind's filter may leave no row while the period's household works still print.
+    if (loaded.rows().readNothing()) {
+        showInformation(nothingInPeriodText(period()), QStringLiteral("Отчеты"));
+        return;
+    }
+    loaded.present(this);
 }
 
 void TForm18::exportToSpreadsheet() {
@@ -108,7 +114,13 @@ void TForm18::exportToSpreadsheet() {
     ExportResult result;
     {
         const BusyScope busy(this);
-        result = exportOutput(db_, writer_, period(), kind(), [this](int done, int total) {
+        const std::unique_ptr<DataSet> rows = openOutput(db_, period(), kind());
+        if (rows->readNothing()) {
+            Button6->setText(QStringLiteral("Excel"));
+            showInformation(nothingInPeriodText(period()), QStringLiteral("Отчеты"));
+            return;
+        }
+        result = exportOutput(*rows, writer_, period(), [this](int done, int total) {
             Button6->setText(QStringLiteral("Excel (%1 из %2)").arg(done).arg(total));
             BusyScope::showProgress(Button6);
         });

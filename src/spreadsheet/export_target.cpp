@@ -1,6 +1,5 @@
 #include "spreadsheet/export_target.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -23,20 +22,51 @@ QString ExportTarget::directory() const {
     return file.isEmpty() ? folder : QFileInfo(file).absolutePath();
 }
 
-QString ExportTarget::fileFor(const QString& title, const QString& suffix) const {
+QString ExportTarget::fileFor(const QString& name, const QString& suffix, int copy) const {
     if (!file.isEmpty())
         return file;
-    return QDir(folder).filePath(
-        fileNamePart(title) + QLatin1Char(' ') +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) + suffix);
+    const QString numbered = copy > 1 ? QStringLiteral(" (%1)").arg(copy) : QString();
+    return QDir(folder).filePath(fileNamePart(name) + numbered + suffix);
 }
 
-QString fileNamePart(const QString& title) {
-    QString part = title.trimmed();
-    for (QChar& ch : part) {
-        if (ch.unicode() < 0x20 || QStringView(u"/\\:*?\"<>|").contains(ch))
-            ch = QLatin1Char('_');
+QString ExportTarget::freeFileFor(const QString& name, const QString& suffix) const {
+    QString candidate = fileFor(name, suffix);
+    for (int copy = 2; file.isEmpty() && QFileInfo::exists(candidate) && copy < 1000; ++copy)
+        candidate = fileFor(name, suffix, copy);
+    return candidate;
+}
+
+QString fileNamePart(const QString& name) {
+    QString part;
+    for (const QChar ch : name) {
+        switch (ch.unicode()) {
+        case '/':
+        case '\\':
+        case '|':
+            part += QLatin1Char('-');
+            break;
+        case ':':
+            part += QStringLiteral(" -");
+            break;
+        case '"':
+            part += QLatin1Char('\'');
+            break;
+        case '<':
+            part += QLatin1Char('(');
+            break;
+        case '>':
+            part += QLatin1Char(')');
+            break;
+        case '*':
+            part += QLatin1Char('x');
+            break;
+        case '?':
+            break;
+        default:
+            part += ch.unicode() < 0x20 ? QLatin1Char(' ') : ch;
+        }
     }
+    part = part.simplified();
     return part.isEmpty() ? QStringLiteral("Отчет") : part;
 }
 

@@ -18,14 +18,17 @@ struct ExportTarget {
     static const ExportTarget& program();
     static ExportTarget exactly(const QString& file) { return {{}, file, false}; }
 
-    // The file of a document with this title: the given one, or a new name in the folder,
-    // "{title} {yyyy-MM-dd HH-mm-ss}{suffix}".
-    QString fileFor(const QString& title, const QString& suffix) const;
+    // The file of a document of this name: the given one, or the name in the folder,
+    // "{name}{suffix}", and for a further copy "{name} ({copy}){suffix}".
+    QString fileFor(const QString& name, const QString& suffix, int copy = 1) const;
+    // The first of those names no file has taken yet, to suggest where the user picks a file.
+    QString freeFileFor(const QString& name, const QString& suffix) const;
     // The folder the file goes into.
     QString directory() const;
 };
 
-// A title as part of a file name: characters that no file system accepts become "_".
-QString fileNamePart(const QString& title);
+// A document's name as a file name: a character that some file system refuses becomes one that
+// reads the same ("ср./сд." becomes "ср.-сд.", "Табель: март" becomes "Табель - март").
+QString fileNamePart(const QString& name);
 
 } // namespace sdelka

@@ -362,7 +362,7 @@ lxw_format* SpreadsheetWriter::format(std::uint8_t flags) {
         if (flags & Bold)
             format_set_bold(cached);
         if (flags & TwoDecimals)
-            format_set_num_format(cached, "0.00");
+            format_set_num_format(cached, "#,##0.00");
         if (flags & DateFormat)
             format_set_num_format(cached, "dd.mm.yyyy");
     }
@@ -406,11 +406,9 @@ QString SpreadsheetWriter::save() {
         }
         return target_.file;
     }
-    // The title's name, with " (2)", " (3)" … when an export of the same second is there.
-    const QString base = target_.fileFor(title_, {});
-    for (int n = 1; n < 1000; ++n) {
-        const QString candidate =
-            base + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QStringLiteral(".xlsx");
+    // The title's name, with " (2)", " (3)" … when a file of that name is there.
+    for (int copy = 1; copy < 1000; ++copy) {
+        const QString candidate = target_.fileFor(title_, QStringLiteral(".xlsx"), copy);
         // The file never replaces another: a name already taken moves on to the next.
         const std::optional<WriteFailure> failure =
             writeWholeFile(candidate, *bytes, Replace::Never);

@@ -82,8 +82,8 @@ public:
     // separator or a decimal comma); the cell's format stays as it was. 1 on success, -1 with
     // the error kept.
     int WriteNumber(int sheet, int column, int row, double value);
-    // Writes money as a number shown with two decimals ("0.00"), bold or not. 1 on success, -1
-    // with the error kept.
+    // Writes money as a number shown grouped with two decimals ("#,##0.00"), bold or not. 1 on
+    // success, -1 with the error kept.
     int WriteMoney(int sheet, int column, int row, Money value, bool bold = false);
     // Writes a day as a date the spreadsheet program knows, shown "dd.mm.yyyy".
     int WriteDate(int sheet, int column, int row, const QDate& day);

@@ -22,13 +22,16 @@ GroupedMonthScreen::GroupedMonthScreen(TDataModule6& dm, const char* objectName,
     DBGridEh1 = named(new GroupingGrid(this), "DBGridEh1");
     Button2 = pushButton(QStringLiteral("Excel"), "Button2");
     Button5 = pushButton(QStringLiteral("Обновить"), "Button5");
+    PayStatementButton = pushButton(QStringLiteral("&Расчетный листок"), "PayStatementButton");
+    PayStatementButton->setEnabled(false);
     ComboBox1 = monthBox("ComboBox1");
     cb_year = named(new QComboBox, "cb_year");
     cb_year->setMinimumWidth(80);
     Button1 = pushButton(QStringLiteral("Выход"), "Button1");
 
     auto* bottom = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{Button2, Button5, ComboBox1, cb_year})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Button2, Button5, PayStatementButton, ComboBox1, cb_year})
         bottom->addWidget(w);
     bottom->addStretch();
     bottom->addWidget(Button1);
@@ -41,11 +44,19 @@ GroupedMonthScreen::GroupedMonthScreen(TDataModule6& dm, const char* objectName,
     connect(Button5, &QPushButton::clicked, this, guarded([this] { refresh(); }));
     connect(Button2, &QPushButton::clicked, this, guarded([this] { exportToSpreadsheet(); }));
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(PayStatementButton, &QPushButton::clicked, this,
+            guarded([this] { openCurrentStatement(); }));
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this,
-            guarded([this](const QModelIndex& index) { openWorkersStatement(index); }));
+            guarded([this](const QModelIndex& index) { openWorkersStatement(index.row()); }));
+    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { followCurrentLine(); });
+    connect(DBGridEh1->model(), &QAbstractItemModel::modelReset, this,
+            [this] { followCurrentLine(); });
 }
 
 void GroupedMonthScreen::prepareMonth(const QDate& month) {
+    // The count of an export before belongs to the rows shown then.
+    Button2->setText(QStringLiteral("Excel"));
     ComboBox1->setCurrentIndex(month.month() - 1);
     loadYears(cb_year, q_year, month.year());
     selectMonth();
@@ -84,10 +95,20 @@ void GroupedMonthScreen::exportToSpreadsheet() {
     showExportResult(result);
 }
 
-void GroupedMonthScreen::openWorkersStatement(const QModelIndex& index) {
-    const int row = DBGridEh1->groupingModel()->sourceRow(index.row());
+void GroupedMonthScreen::openWorkersStatement(int viewRow) {
+    const int row = DBGridEh1->groupingModel()->sourceRow(viewRow);
     if (openPayStatement && row >= 0)
         openPayStatement(rows().value(row, workerField()).toInt(), chosenMonth(), chosenYear());
+}
+
+void GroupedMonthScreen::openCurrentStatement() {
+    openWorkersStatement(DBGridEh1->currentIndex().row());
+}
+
+void GroupedMonthScreen::followCurrentLine() {
+    const QModelIndex current = DBGridEh1->currentIndex();
+    PayStatementButton->setEnabled(current.isValid() &&
+                                   DBGridEh1->groupingModel()->sourceRow(current.row()) >= 0);
 }
 
 TForm31::TForm31(TDataModule6& dm, QWidget* parent)
@@ -134,7 +155,9 @@ void TForm31::layColumns() {
     columns.push_back({QStringLiteral("Номенкл. гр."), QStringLiteral("s_nom"), 200,
                        Qt::AlignLeft | Qt::AlignVCenter, true, true});
     columns.push_back({QStringLiteral("Фамилия И.О."), QStringLiteral("fio"), 200});
-    columns.push_back({QStringLiteral("!"), QStringLiteral("s_night"), 50});
+    GridColumn night{QStringLiteral("!"), QStringLiteral("s_night"), 40};
+    night.fitValues = true;
+    columns.push_back(night);
     for (GridColumn& day : dayColumns(chosenMonth(), chosenYear(), true))
         columns.push_back(std::move(day));
     columns.push_back(moneyColumn(QStringLiteral("Итого (р.)"), QStringLiteral("f_price"), 66));

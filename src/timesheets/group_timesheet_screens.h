@@ -22,11 +22,12 @@ public:
     GroupedMonthScreen(TDataModule6& dm, const char* objectName, QWidget* parent = nullptr);
 
     GroupingGrid* DBGridEh1;
-    QPushButton* Button2; // "Excel"
-    QPushButton* Button5; // "Обновить"
-    QComboBox* ComboBox1; // the month
-    QComboBox* cb_year;   // the year, over q_year
-    QPushButton* Button1; // "Выход"
+    QPushButton* Button2;            // "Excel"
+    QPushButton* Button5;            // "Обновить"
+    QPushButton* PayStatementButton; // "Расчетный листок" of the current worker's line
+    QComboBox* ComboBox1;            // the month
+    QComboBox* cb_year;              // the year, over q_year
+    QPushButton* Button1;            // "Выход"
 
     DataSet q_year;
 
@@ -40,8 +41,10 @@ public:
     int chosenMonth() const { return ComboBox1->currentIndex() + 1; }
     int chosenYear() const { return cb_year->currentData().toInt(); }
 
-    // A double click on a worker's line: his pay statement of the month.
+    // A double click on a worker's line or "Расчетный листок": his pay statement of the month.
     std::function<void(int workerId, int month, int year)> openPayStatement;
+    // The pay statement of the current line's worker; nothing on a group's caption or total.
+    void openCurrentStatement();
 
 protected:
     // The rows the grid shows.
@@ -60,7 +63,9 @@ protected:
     void showModally();
 
 private:
-    void openWorkersStatement(const QModelIndex& index);
+    void openWorkersStatement(int viewRow);
+    // "Расчетный листок" is enabled on a worker's line only.
+    void followCurrentLine();
 
     SpreadsheetWriter writer_;
 };

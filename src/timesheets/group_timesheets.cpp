@@ -2,6 +2,7 @@
 
 #include "core/calendar.h"
 #include "core/sections.h"
+#include "core/wording.h"
 #include "timesheets/month_timesheet.h"
 #include "timesheets/timesheet_statements.h"
 
@@ -14,7 +15,7 @@ namespace {
 constexpr auto Bold = SpreadsheetWriter::TextStyle::Bold;
 
 // How grouped rows go into a sheet below its heading: from row 3 on, each group opens with its
-// caption and closes with "ИТОГО:" and its money; at the end "ИТОГО:" with the money of all
+// caption and closes with "ИТОГО:" and its money; at the end "ВСЕГО:" with the money of all
 // groups.
 struct GroupedSheet {
     QString keyField;
@@ -35,7 +36,7 @@ void writeGrouped(const DataSet& rows, SpreadsheetWriter& writer, const GroupedS
     std::vector<Money> grand(sheet.totalColumns.size());
     int line = 3;
     const auto closeGroup = [&](int first, int last) {
-        writer.WriteText(sheet.groupLabelColumn, line, QStringLiteral("ИТОГО:"), Bold);
+        writer.WriteText(sheet.groupLabelColumn, line, groupTotalLabel(), Bold);
         const std::vector<Money> totals = sheet.groupTotals(first, last);
         for (std::size_t t = 0; t < totals.size(); ++t) {
             writer.WriteMoney(1, sheet.totalColumns[t], line, totals[t], true);
@@ -68,7 +69,7 @@ void writeGrouped(const DataSet& rows, SpreadsheetWriter& writer, const GroupedS
         }
         closeGroup(group.first, group.last);
     }
-    writer.WriteText(1, line, QStringLiteral("ИТОГО:"), Bold);
+    writer.WriteText(1, line, grandTotalLabel(), Bold);
     for (std::size_t t = 0; t < grand.size(); ++t)
         writer.WriteMoney(1, sheet.totalColumns[t], line, grand[t], true);
 }
@@ -109,7 +110,9 @@ ExportResult exportGroupTimesheet(const DataSet& rows, SpreadsheetWriter& writer
                                   GroupTimesheetKind kind, int month, int year,
                                   const ExportProgress& progress) {
     const QString caption = groupTimesheetCaption(kind);
-    ExportResult result = beginExport(writer, caption.left(caption.lastIndexOf(QLatin1Char(' '))));
+    ExportResult result =
+        beginExport(writer, monthDocumentName(caption.left(caption.lastIndexOf(QLatin1Char(' '))),
+                                              month, year));
     if (!result.started)
         return result;
     writeMonthHeading(writer, month, year, 2, GroupFirstDayColumn);
@@ -180,7 +183,8 @@ std::unique_ptr<DataSet> openPayrollSummary(Database& db, int month, int year) {
 
 ExportResult exportPayrollSummary(const DataSet& rows, SpreadsheetWriter& writer, int month,
                                   int year, const ExportProgress& progress) {
-    ExportResult result = beginExport(writer, QStringLiteral("Общий табель ЗП"));
+    ExportResult result =
+        beginExport(writer, monthDocumentName(QStringLiteral("Общий табель ЗП"), month, year));
     if (!result.started)
         return result;
     writer.WriteText(1, 1, monthNames().at(month - 1) + QLatin1Char(' ') + QString::number(year),

@@ -21,7 +21,7 @@ std::unique_ptr<DataSet> openGroupTimesheet(Database& db, GroupTimesheetKind kin
 
 // The timesheet as a spreadsheet from its open rows: the month, the kind's heading, the day
 // numbers and the totals' titles; each group opened by its caption and closed by "ИТОГО:" with
-// the money of all its entries; at the end "ИТОГО:" with the sum of the groups.
+// the money of all its entries; at the end "ВСЕГО:" with the sum of the groups.
 ExportResult exportGroupTimesheet(const DataSet& rows, SpreadsheetWriter& writer,
                                   GroupTimesheetKind kind, int month, int year,
                                   const ExportProgress& progress);
@@ -31,7 +31,7 @@ void bindPayrollSummary(DataSet& rows, int month, int year);
 std::unique_ptr<DataSet> openPayrollSummary(Database& db, int month, int year);
 
 // The pay summary as a spreadsheet: "Общая ЗП", each group opened by its caption and closed by
-// "ИТОГО:" with its two sums, at the end "ИТОГО:" with the sums of all groups.
+// "ИТОГО:" with its two sums, at the end "ВСЕГО:" with the sums of all groups.
 ExportResult exportPayrollSummary(const DataSet& rows, SpreadsheetWriter& writer, int month,
                                   int year, const ExportProgress& progress);
 

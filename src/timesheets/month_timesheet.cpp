@@ -1,6 +1,7 @@
 #include "timesheets/month_timesheet.h"
 
 #include "core/calendar.h"
+#include "core/wording.h"
 #include "data/reserved_ids.h"
 #include "timesheets/timesheet_statements.h"
 
@@ -84,8 +85,9 @@ std::unique_ptr<DataSet> openTimesheet(Database& db, TimesheetMode mode, int mon
 ExportResult exportTimesheet(const DataSet& rows, SpreadsheetWriter& writer, TimesheetMode mode,
                              int month, int year, const ExportProgress& progress) {
     const TimesheetLayout layout = layoutOf(mode);
-    ExportResult result =
-        beginExport(writer, layout.caption.left(layout.caption.lastIndexOf(QLatin1Char(' '))));
+    ExportResult result = beginExport(
+        writer, monthDocumentName(layout.caption.left(layout.caption.lastIndexOf(QLatin1Char(' '))),
+                                  month, year));
     if (!result.started)
         return result;
     const auto heading = [&writer](int column, int row, const QString& text) {

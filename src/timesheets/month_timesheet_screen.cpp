@@ -87,12 +87,14 @@ TForm27::TForm27(TDataModule6& dm, QWidget* parent)
     Button2 = pushButton(QStringLiteral("Excel"), "Button2");
     Button5 = pushButton(QStringLiteral("Обновить"), "Button5");
     Button3 = pushButton(QStringLiteral("Перестроить"), "Button3");
+    PayStatementButton = pushButton(QStringLiteral("&Расчетный листок"), "PayStatementButton");
     PB = named(new QProgressBar, "PB");
     PB->setMinimum(1);
     PB->hide();
     Button1 = pushButton(QStringLiteral("Выход"), "Button1");
     auto* buttons = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{Button2, Button5, Button3, PB})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Button2, Button5, Button3, PayStatementButton, PB})
         buttons->addWidget(w);
     buttons->addStretch();
     buttons->addWidget(Button1);
@@ -108,11 +110,18 @@ TForm27::TForm27(TDataModule6& dm, QWidget* parent)
     connect(Button3, &QPushButton::clicked, this, guarded([this] { rebuild(); }));
     connect(Button2, &QPushButton::clicked, this, guarded([this] { exportToSpreadsheet(); }));
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGrid, &QAbstractItemView::doubleClicked, this, guarded([this] {
-                if (openPayStatement && TabelSet->isOpen() && !TabelSet->isEmpty())
-                    openPayStatement(TabelSet->field(QStringLiteral("id")).toInt(), chosenMonth(),
-                                     chosenYear());
-            }));
+    connect(DBGrid, &QAbstractItemView::doubleClicked, this,
+            guarded([this] { openCurrentStatement(); }));
+    connect(PayStatementButton, &QPushButton::clicked, this,
+            guarded([this] { openCurrentStatement(); }));
+    connect(DBGrid->model(), &QAbstractItemModel::modelReset, this,
+            [this] { PayStatementButton->setEnabled(DBGrid->model()->rowCount() > 0); });
+}
+
+void TForm27::openCurrentStatement() {
+    if (openPayStatement && TabelSet->isOpen() && !TabelSet->isEmpty())
+        openPayStatement(TabelSet->field(QStringLiteral("id")).toInt(), chosenMonth(),
+                         chosenYear());
 }
 
 void TForm27::prepare(TimesheetMode mode, const QDate& month) {
@@ -122,6 +131,7 @@ void TForm27::prepare(TimesheetMode mode, const QDate& month) {
                : mode == TimesheetMode::AveragePiecework ? &H_Tabel7778
                                                          : &H_Tabel_all;
     setWindowTitle(layoutOf(mode).caption);
+    Button2->setText(QStringLiteral("Excel"));
     DBGrid->setDataSet(TabelSet);
     ComboBox1->setCurrentIndex(month.month() - 1);
     loadYears(cb_year, q_year, month.year());
@@ -133,7 +143,6 @@ void TForm27::open(TimesheetMode mode) {
     exec();
     TabelSet->close();
     q_year.close();
-    Button2->setText(QStringLiteral("Excel"));
 }
 
 void TForm27::layColumns() {

@@ -23,15 +23,16 @@ public:
     explicit TForm27(TDataModule6& dm, QWidget* parent = nullptr);
 
     DataGrid* DBGrid;
-    QComboBox* ComboBox1; // the month
-    QComboBox* cb_year;   // the year, over q_year
-    QLabel* price8;       // "Ср. сдел.:"
-    QLabel* price7;       // "Хоз. работы:"
-    QLabel* price;        // "Сделка:"
-    QLabel* all_price;    // "Итого:"
-    QPushButton* Button2; // "Excel"
-    QPushButton* Button5; // "Обновить"
-    QPushButton* Button3; // "Перестроить"
+    QComboBox* ComboBox1;            // the month
+    QComboBox* cb_year;              // the year, over q_year
+    QLabel* price8;                  // "Ср. сдел.:"
+    QLabel* price7;                  // "Хоз. работы:"
+    QLabel* price;                   // "Сделка:"
+    QLabel* all_price;               // "Итого:"
+    QPushButton* Button2;            // "Excel"
+    QPushButton* Button5;            // "Обновить"
+    QPushButton* Button3;            // "Перестроить"
+    QPushButton* PayStatementButton; // "Расчетный листок" of the current line's worker
     QProgressBar* PB;
     QPushButton* Button1; // "Выход"
 
@@ -53,8 +54,9 @@ public:
     // The writer of "Excel", which writes into the program's export folder unless given another.
     SpreadsheetWriter& writer() { return writer_; }
 
-    // A double click on a worker's line: his pay statement of the month.
+    // A double click on a worker's line or "Расчетный листок": his pay statement of the month.
     std::function<void(int workerId, int month, int year)> openPayStatement;
+    void openCurrentStatement();
 
     int chosenMonth() const { return ComboBox1->currentIndex() + 1; }
     int chosenYear() const { return cb_year->currentData().toInt(); }

@@ -1,6 +1,7 @@
 #include "timesheets/shift_timesheet.h"
 
 #include "core/calendar.h"
+#include "core/wording.h"
 #include "reports/report_statements.h"
 #include "timesheets/month_timesheet.h"
 
@@ -51,7 +52,8 @@ ExportResult exportShiftTimesheet(Database& db, SpreadsheetWriter& writer, int m
     rows.setParam(QStringLiteral("mnth"), month);
     rows.setParam(QStringLiteral("yea"), year);
     rows.open();
-    ExportResult result = beginExport(writer, QStringLiteral("Табель по времени"));
+    ExportResult result =
+        beginExport(writer, monthDocumentName(QStringLiteral("Табель по времени"), month, year));
     if (!result.started)
         return result;
     writeMonthHeading(writer, month, year, 1, 2);

@@ -1,6 +1,7 @@
 #include "widgets/grouping_grid.h"
 
 #include "core/sections.h"
+#include "core/wording.h"
 
 #include <QFont>
 #include <QLocale>
@@ -12,10 +13,6 @@ namespace sdelka {
 namespace {
 
 const QColor CaptionFill(234, 234, 234);
-
-QString totalLabel() {
-    return QStringLiteral("ИТОГО:");
-}
 
 } // namespace
 
@@ -190,7 +187,7 @@ QVariant GroupingModel::data(const QModelIndex& index, int role) const {
         if (line.kind == GroupLine::Caption)
             return label ? captions_[std::size_t(line.group)] : QString();
         if (label)
-            return totalLabel();
+            return line.kind == GroupLine::GrandTotal ? grandTotalLabel() : groupTotalLabel();
         if (std::find(grouping_.sums.begin(), grouping_.sums.end(), index.column()) ==
             grouping_.sums.end())
             return {};

@@ -14,7 +14,7 @@ namespace sdelka {
 // keeps its value, so the statement orders its rows by it. Each group opens with a caption line
 // that shows the caption field in the label column, and closes with a footer line that says
 // "ИТОГО:" in the label column and the group's sums of the money fields in theirs; the last
-// line is the grand total of all groups.
+// line, "ВСЕГО:", is the grand total of all groups.
 struct Grouping {
     QString keyField;
     QString captionField;

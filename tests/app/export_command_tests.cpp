@@ -115,7 +115,7 @@ TEST_F(ExportCommandTest, EveryKindWritesWhatItsScreenWrites) {
              return exportShiftTimesheet(*db_, w, 3, 2026, {});
          })},
         {"output", spreadsheet([&](SpreadsheetWriter& w) {
-             return exportOutput(*db_, w, period, OutputKind::All, {});
+             return exportOutput(*openOutput(*db_, period, OutputKind::All), w, period, {});
          })},
     };
     for (const auto& [kind, expected] : sheets) {
@@ -171,22 +171,27 @@ TEST_F(ExportCommandTest, EveryKindWritesWhatItsScreenWrites) {
     }
     // The blanks alone: Petrov's painting, without Ivanov's assembly.
     EXPECT_NE(reports[5].expected, reports[1].expected);
-    // The pay statement of a worker, both ways.
+    // The pay statement of a worker, both ways, by his number or his personnel code; each run
+    // says in one line the file it wrote.
+    exec("update cmn_contractor.person set s_code = 'Т-17' where id = 1");
     const LoadedReport statement = PayStatement(*db_).load(1, 3, 2026);
     const QStringList payCells =
         spreadsheet([&](SpreadsheetWriter& w) { return exportPayStatement(statement, w); });
     const QString payText = pdf(statement);
-    for (const char* suffix : {"xlsx", "pdf"}) {
-        const QString file = dir.filePath(QString("pay.") + suffix);
-        const Outcome r =
-            run(QStringList{"листок", "--month", "03.2026", "--worker", "1", "--out", file} +
-                connection());
-        ASSERT_EQ(r.code, 0) << r.err.toStdString();
-        if (QString(suffix) == "xlsx")
-            EXPECT_EQ(cells(file), payCells);
-        else
-            EXPECT_EQ(pdfText(file), payText);
+    for (const QStringList& who : {QStringList{"--worker", "1"}, QStringList{"--code", " Т-17"}}) {
+        for (const char* suffix : {"xlsx", "pdf"}) {
+            const QString file = dir.filePath(QString("pay.") + suffix);
+            const Outcome r = run(QStringList{"листок", "--month", "03.2026", "--out", file} + who +
+                                  connection());
+            ASSERT_EQ(r.code, 0) << r.err.toStdString();
+            EXPECT_EQ(r.out, QDir::toNativeSeparators(file) + "\n");
+            if (QString(suffix) == "xlsx")
+                EXPECT_EQ(cells(file), payCells);
+            else
+                EXPECT_EQ(pdfText(file), payText);
+        }
     }
+    EXPECT_TRUE(payText.simplified().contains("Табельный номер: Т-17")) << payText.toStdString();
     EXPECT_TRUE(payText.contains("Расчетный листок: Иванов И.И., март 2026"));
 
     const Outcome help = run({"--help"});
@@ -280,10 +285,20 @@ TEST_F(ExportCommandTest, ABadChoiceGivesOneLineANonZeroExitAndLeavesTheOlderFil
         {"pay statement of a worker who is not there, as a PDF",
          {"pay", "--worker", "9999", "--month", "03.2026", "--out", dir.filePath("out.pdf")},
          "Работника с номером 9999 нет в списке работников."},
+        {"pay statement of a code no worker has",
+         {"pay", "--code", "Т-99", "--month", "03.2026", "--out", file},
+         "Работника с табельным номером Т-99 нет в списке работников."},
+        {"pay statement of a code two workers have",
+         {"pay", "--code", "7", "--month", "03.2026", "--out", file},
+         "Табельный номер 7 у нескольких работников"},
+        {"a worker both by number and by code",
+         {"pay", "--worker", "1", "--code", "1", "--month", "03.2026", "--out", file},
+         "либо номером (--worker), либо табельным номером (--code)"},
         {"no spreadsheet of a printed report",
          {"workers", "--month", "03.2026", "--out", file},
          "не выгружается"},
     };
+    exec("update cmn_contractor.person set s_code = '7' where id in (1, 2)");
     for (const Case& c : cases) {
         putOlder();
         const Outcome r = run(c.args + connection());

@@ -47,16 +47,20 @@ TEST_F(ProgramScreensTest, EveryBuiltScreenOpensFromTheRegisterWhichThenShowsTod
         EXPECT_EQ(reg.DateT->date(), QDate::currentDate()) << screen;
         EXPECT_TRUE(dm_->Smena1.isOpen()) << screen;
     }
-    // The pay statement of the selected position's worker, in the preview.
+    // The pay statement of the selected position's worker, in the preview, of the month of the
+    // list on screen even when another month was typed and not yet taken with Enter.
     DesktopLog desktop;
     MessageLog log;
     EXPECT_TRUE(reg.PayStatementItem->isEnabled());
+    reg.DateT->setDate(QDate::currentDate().addMonths(-2));
     reg.PayStatementItem->trigger();
     EXPECT_TRUE(log.empty()) << log.last().toStdString();
-    EXPECT_EQ(desktop.previews(),
-              QStringList{QString("Расчетный листок: Иванов И.И., %1 %2")
-                  .arg(QLocale(QLocale::Russian).standaloneMonthName(QDate::currentDate().month()))
-                  .arg(QDate::currentDate().year())});
+    EXPECT_EQ(
+        desktop.previews(),
+        QStringList{
+            QString("Расчетный листок: Иванов И.И., %1 %2")
+                .arg(QLocale(QLocale::Russian).standaloneMonthName(QDate::currentDate().month()))
+                .arg(QDate::currentDate().year())});
 
     // The prices list, the norms editor and the hours dialog open centred on the register, the
     // first two with fixed borders. (The prices list is wider than the test screen, which

@@ -12,8 +12,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 
 using namespace sdelka;
 using namespace sdelka::report;
@@ -93,7 +96,7 @@ TEST_F(ReportTest, ByWorkersSumsEachGroupAndWorkerAndTheWholeReport) {
         "detail: Готовая продукция | Сборка | 9 | 22.500",
         "footer2: Хоз.р.: | 400.00 | Ср. сд.: | 400.00 | 18 | 45.000 | 37.500 | Итого: | 845.000 | "
         "704.167",
-        "footer1: 45.00 | 37.50 | 1085.000 | 904.167",
+        "footer1: 45.00 | 37.50 | 1,085.000 | 904.167",
         "section1: Петров П.П. | Сумма без Р/К",
         "section2: Окна",
         "detail: Готовая продукция | Сборка | 9 | 22.500",
@@ -101,7 +104,7 @@ TEST_F(ReportTest, ByWorkersSumsEachGroupAndWorkerAndTheWholeReport) {
         "18.750",
         "footer1: 22.50 | 18.75 | 22.500 | 18.750",
         "total: 67.50 | 56.25 | Хоз.р.: | 640.00 | 533.33 | Ср.сд.: | 400.00 | 333.33 | Итого: | "
-        "1107.50 | 922.92",
+        "1,107.50 | 922.92",
     };
     EXPECT_EQ(shown(pagesOf(report)), expected);
 
@@ -111,9 +114,9 @@ TEST_F(ReportTest, ByWorkersSumsEachGroupAndWorkerAndTheWholeReport) {
                            "section2: Мебель", "detail: Заготовки | КРАСКА порошковая | 9 | 22.500",
                            "footer2: Хоз.р.: | 400.00 | Ср. сд.: | 400.00 | 9 | 22.500 | 18.750 | "
                            "Итого: | 822.500 | 685.417",
-                           "footer1: 22.50 | 18.75 | 1062.500 | 885.417",
+                           "footer1: 22.50 | 18.75 | 1,062.500 | 885.417",
                            "total: 22.50 | 18.75 | Хоз.р.: | 640.00 | 533.33 | Ср.сд.: | 400.00 | "
-                           "333.33 | Итого: | 1062.50 | 885.42"}));
+                           "333.33 | Итого: | 1,062.50 | 885.42"}));
 
     // A period without positions still prints its heading, its zero totals and a page number.
     const std::vector<Page> empty = pagesOf(report, April.addMonths(1), April.addMonths(2));
@@ -138,7 +141,7 @@ TEST_F(ReportTest, DetailedByWorkersGivesEachWorkerHisHoursAndMoneyByKind) {
         "| "
         "333.33 | Ср. сд. (нч.) | 0 | 0.00 | 0.00 | Сдел. | 12.00 | 45.00 | 37.50 | Итого: | 26.00 "
         "| "
-        "1085.00 | 904.17 | Цена ср. сд. за 1 ч.: | 3.75 | 3.13",
+        "1,085.00 | 904.17 | Цена ср. сд. за 1 ч.: | 3.75 | 3.13",
         "section1: Петров П.П. | Часы | Брак | Количество | Сумма",
         "detail: Окно ОК-2 | Сборка | Готовая продукция | 0 | 1 | 10 | 22.50",
         "footer1: 1 | 10 | 22.50 | Часы | Сумма с р/к (р.) | Сумма без р/к (р.) | Хоз. раб. (дн.) "
@@ -149,7 +152,7 @@ TEST_F(ReportTest, DetailedByWorkersGivesEachWorkerHisHoursAndMoneyByKind) {
         "18.75 "
         "| Цена ср. сд. за 1 ч.: | 0.00 | 0.00",
         "total: 30.00 | 67.50 | Хоз.р.: | 640.00 | 533.33 | Ср.сд.: | 400.00 | 333.33 | Итого: | "
-        "1107.50 | 922.92",
+        "1,107.50 | 922.92",
     };
     EXPECT_EQ(pages, expected);
 }
@@ -165,7 +168,8 @@ TEST_F(ReportTest, ByProductsSumsMassAndPiecesPerGroup) {
     TForm21 detailed(*db_);
     EXPECT_EQ(
         shown(pagesOf(detailed)),
-        (QStringList{"heading: " + MarchTitle + " | Брак | Коробки | Кол-во | Сумма", "section1: Мебель",
+        (QStringList{"heading: " + MarchTitle + " | Брак | Коробки | Кол-во | Сумма",
+                     "section1: Мебель",
                      "detail: Стол СТ-1 | КРАСКА порошковая | 5 | Заготовки | 1 | 10 | 10 | "
                      "22.500",
                      "detail: Стол СТ-1 | Сборка | 0 | Готовая продукция | 2 | 20 | 20 | "
@@ -217,7 +221,8 @@ TEST_F(ReportTest, EveryLayoutPrintsAnEmptyPeriodOnOnePage) {
     TForm20 workersDetail(*db_);
     TForm21 productsDetail(*db_);
     const std::pair<PeriodReport*, QStringList> reports[] = {
-        {&products, {"heading: " + EmptyTitle + " | Коробки | Количество", "total: Итого: | 0 | 0"}},
+        {&products,
+         {"heading: " + EmptyTitle + " | Коробки | Количество", "total: Итого: | 0 | 0"}},
         {&workersDetail,
          {"heading: " + EmptyTitle, "total: 0.00 | 0.00 | Хоз.р.: | 0.00 | 0.00 | Ср.сд.: | 0.00 | "
                                     "0.00 | Итого: | 0.00 | 0.00"}},
@@ -420,8 +425,8 @@ TEST_F(ReportTest, EveryLayoutPrintsTheLongestTextsWhole) {
     EXPECT_FALSE(printed.contains(QChar(0x2026))) << printed.toStdString();
 }
 
-// The preview as a user saves it: "PDF…" offers a file of the report's title in the export
-// folder, which holds the pages, their title and total.
+// The preview as a user saves it: "PDF…" offers a file named for the report in the export
+// folder, which holds the pages, their title and total grouped as on screen.
 TEST_F(ReportTest, APdfOfTheReportHoldsItsPagesTitleAndTotal) {
     DesktopLog desktop;
     MessageLog log;
@@ -431,18 +436,55 @@ TEST_F(ReportTest, APdfOfTheReportHoldsItsPagesTitleAndTotal) {
     EXPECT_EQ(desktop.previews(), QStringList{report.title()});
     ASSERT_EQ(desktop.saved().size(), 1);
     const QString path = desktop.saved().front();
-    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(report.title().trimmed() + " "))
+    // Named for the report and its period, the last day included.
+    EXPECT_TRUE(exportedAs(path, "Отчет по рабочим 01.03.2026–31.03.2026", ".pdf"))
         << path.toStdString();
-    EXPECT_TRUE(path.endsWith(".pdf"));
     EXPECT_TRUE(log.empty()) << log.last().toStdString();
     QProcess text;
     text.start("pdftotext", {"-layout", path, "-"});
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(printed.contains(report.title().trimmed())) << printed.toStdString();
-    EXPECT_TRUE(printed.contains("1107.50")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("1,107.50")) << printed.toStdString();
     EXPECT_TRUE(printed.contains("Страница 1 из 1"));
     EXPECT_EQ(printed.count('\f'), 1);
+}
+
+// The preview opens large on its screen with the page as wide as the view, and keeps the
+// layout's orientation: the buttons that would turn the page are off, also once it is shown.
+TEST_F(ReportTest, ThePreviewOpensLargeAndKeepsTheLayoutsOrientation) {
+    DesktopLog desktop;
+    struct Seen {
+        QSize size;
+        QPrintPreviewWidget::ZoomMode zoom;
+        QPageLayout::Orientation orientation;
+        QStringList turning; // the enabled actions that would turn the page
+    };
+    std::vector<Seen> seen;
+    desktop.onPreview = [&seen](QDialog& preview) {
+        preview.show();
+        auto* view = preview.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(view, nullptr);
+        Seen s{preview.size(), view->zoomMode(), view->orientation(), {}};
+        for (QAction* action : preview.findChildren<QAction*>()) {
+            if (QStringList{"Portrait", "Landscape", "Page setup"}.contains(action->text()) &&
+                action->isEnabled())
+                s.turning << action->text();
+        }
+        preview.hide();
+        seen.push_back(s);
+    };
+    TForm15(*db_).load(3, 2026).present(nullptr);
+    TForm16(*db_).load({March.date(), April.date()}, OutputKind::All, "Отчет").present(nullptr);
+    ASSERT_EQ(seen.size(), 2u);
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.size, QSize(room.width() * 9 / 10, room.height() * 9 / 10));
+        EXPECT_EQ(s.zoom, QPrintPreviewWidget::FitToWidth);
+        EXPECT_EQ(s.turning, QStringList{});
+    }
+    EXPECT_EQ(seen[0].orientation, QPageLayout::Landscape);
+    EXPECT_EQ(seen[1].orientation, QPageLayout::Portrait);
 }
 
 } // namespace

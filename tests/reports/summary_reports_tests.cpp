@@ -4,6 +4,7 @@
 #include "support/xlsx_reader.h"
 #include "timesheets/household_store.h"
 
+#include <QDir>
 #include <QProcess>
 
 using namespace sdelka;
@@ -116,14 +117,27 @@ TEST_F(SummaryReportsTest, EachKindPrintsItsOwnRowsOfThePreviousMonth) {
             const QString footer = text.section("Итого:", -1).simplified();
             EXPECT_TRUE(footer.startsWith(total.join(' '))) << footer.toStdString();
         }
-        // "с" equal to "по" selects nothing and still prints a page; "с" after "по" is refused.
+        // "с" equal to "по" selects nothing: the screen says so and prints nothing, for every
+        // report and the spreadsheet; "с" after "по" is refused.
         screen->RadioAll->setChecked(true);
         screen->DTPicker1->setDate(QDate(2026, 3, 2));
         screen->DTPicker2->setDate(QDate(2026, 3, 2));
-        const QString empty = pdfText(printed(*detail, "Детальный отчет по рабочим"));
-        EXPECT_EQ(empty.count('\f'), 1);
-        EXPECT_FALSE(empty.contains("Иванов"));
-        EXPECT_TRUE(log.empty());
+        const QString nothing =
+            "За период с 02.03.2026 по 02.03.2026 нет ни одной позиции: отчет был бы пуст.";
+        const qsizetype previews = desktop.previews().size();
+        for (PeriodReport* report : std::initializer_list<PeriodReport*>{
+                 workers.get(), products.get(), detail.get(), productsDetail.get()}) {
+            EXPECT_EQ(printed(*report, "Отчет"), QString());
+            EXPECT_EQ(log.last(), nothing);
+            log.clear();
+        }
+        const QString before = writer.savedPath();
+        screen->Button6->click();
+        EXPECT_EQ(log.last(), nothing);
+        EXPECT_EQ(writer.savedPath(), before);
+        EXPECT_EQ(screen->Button6->text(), "Excel");
+        log.clear();
+        EXPECT_EQ(desktop.previews().size(), previews);
         screen->DTPicker1->setDate(QDate(2026, 3, 3));
         EXPECT_EQ(printed(*detail, "Детальный отчет по рабочим"), QString());
         EXPECT_EQ(log.last(), "Начало периода позже его конца!");
@@ -147,9 +161,13 @@ TEST_F(SummaryReportsTest, EachKindPrintsItsOwnRowsOfThePreviousMonth) {
 TEST_F(SummaryReportsTest, TheSpreadsheetListsTheOutputWithItsColoursKindsMassAndPieces) {
     exec("update accounts_dep.smena set kol_vo = 10.5 where id = 1");
     onScreen([&] {
+        EXPECT_EQ(screen->Button6->text(), "Excel");
         screen->Button6->click();
         EXPECT_EQ(screen->Button6->text(), "Excel (4 из 4)");
-        ASSERT_TRUE(log.empty()) << log.last().toStdString();
+        // Named for its period, the last day included.
+        EXPECT_TRUE(exportedAs(writer.savedPath(), "Выпуск 01.03.2026–31.03.2026", ".xlsx"))
+            << writer.savedPath().toStdString();
+        EXPECT_EQ(log.last(), "Файл сохранен: " + QDir::toNativeSeparators(writer.savedPath()));
         const Sheet sheet = readSheet(writer.savedPath());
         QStringList rows;
         for (int r = 1; r <= sheet.rowCount(); ++r) {
@@ -166,13 +184,6 @@ TEST_F(SummaryReportsTest, TheSpreadsheetListsTheOutputWithItsColoursKindsMassAn
                                      "Мебель|Сборка|Готовая продукция|9.5|10",
                                      "Мебель|Сборка|Заготовки|9|9"}));
         EXPECT_TRUE(sheet.cell("D4")->isNumber);
-
-        // A period without positions: the header row alone.
-        screen->DTPicker1->setDate(QDate(2026, 5, 1));
-        screen->DTPicker2->setDate(QDate(2026, 6, 1));
-        screen->Button6->click();
-        EXPECT_EQ(screen->Button6->text(), "Excel (0 из 0)");
-        EXPECT_EQ(readSheet(writer.savedPath()).rowCount(), 1);
     });
 }
 

@@ -239,7 +239,7 @@ TEST_F(SpreadsheetWriterTest, MoneyDatesAndAFrozenHeadingNeedNoReformatting) {
         bool bold;
     };
     for (const Expected& e :
-         {Expected{"A2", "1234.50", "0.00", false}, Expected{"A3", "-0.05", "0.00", true},
+         {Expected{"A2", "1234.50", "#,##0.00", false}, Expected{"A3", "-0.05", "#,##0.00", true},
           Expected{"B2", "02.03.2026", "dd.mm.yyyy", false},
           Expected{"B3", "29.02.2000", "dd.mm.yyyy", false}}) {
         const auto cell = sheet.cell(e.ref);
@@ -398,45 +398,48 @@ TEST_F(SpreadsheetWriterTest, SavedFileIsOpenedAndToldOrTheLossReported) {
     log.clear();
 }
 
-TEST_F(SpreadsheetWriterTest, FileIsNamedByTitleAndTime) {
-    const QRegularExpression pattern(
-        QStringLiteral(R"(^Цены (\d{4}-\d\d-\d\d \d\d-\d\d-\d\d)( \(2\))?\.xlsx$)"));
-    TestWriter writer(exportDir, QStringLiteral("Цены"));
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+// A file is named for what it holds; a name already taken gets the next copy number and the
+// other files stay as they were.
+TEST_F(SpreadsheetWriterTest, FileIsNamedForWhatItHoldsAndNeverReplacesAnother) {
+    TestWriter writer(exportDir, QStringLiteral("Табель сделка 11.2026"));
     ASSERT_EQ(writer.OpenWorkbook(QString()), 1);
     writer.WriteCell(1, 1, 1, "1");
     const QString first = save(writer);
-    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
-    EXPECT_EQ(QFileInfo(first).absolutePath(), QFileInfo(exportDir).absoluteFilePath());
-    const auto match = pattern.match(QFileInfo(first).fileName());
-    ASSERT_TRUE(match.hasMatch()) << first.toStdString();
-    EXPECT_TRUE(match.captured(2).isEmpty());
-    const QDateTime stamp =
-        QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd HH-mm-ss"));
-    EXPECT_TRUE(stamp >= before && stamp <= after) << first.toStdString();
+    EXPECT_EQ(first, QDir(exportDir).filePath("Табель сделка 11.2026.xlsx"));
 
-    // Names of this and the next seconds already taken: the export gets the next free one and
-    // leaves the other files alone.
-    const QDateTime now = QDateTime::currentDateTime();
-    QStringList taken;
-    for (int s = 0; s < 3; ++s) {
-        QFile f(QDir(exportDir).filePath(
-            "Цены " + now.addSecs(s).toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) + ".xlsx"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("taken");
-        taken << f.fileName();
-    }
-    writer.setTitle(QStringLiteral("Цены"));
+    QStringList taken{first};
+    QFile second(QDir(exportDir).filePath("Табель сделка 11.2026 (2).xlsx"));
+    ASSERT_TRUE(second.open(QIODevice::WriteOnly));
+    second.write("taken");
+    second.close();
+    taken << second.fileName();
     ASSERT_EQ(writer.OpenWorkbook(QString()), 1);
-    writer.WriteCell(1, 1, 1, "2");
-    const QString second = save(writer);
-    EXPECT_TRUE(second.endsWith(" (2).xlsx")) << second.toStdString();
-    for (const QString& name : taken) {
-        QFile f(name);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), "taken");
-    }
-    EXPECT_EQ(readSheet(second).cell("A1")->value, "2");
+    writer.WriteCell(1, 1, 1, "3");
+    const QString third = save(writer);
+    EXPECT_EQ(third, QDir(exportDir).filePath("Табель сделка 11.2026 (3).xlsx"));
+    EXPECT_EQ(readSheet(first).cell("A1")->value, "1");
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), "taken");
+    EXPECT_EQ(readSheet(third).cell("A1")->value, "3");
+    // The PDF the preview offers is the first free one too.
+    const ExportTarget target{exportDir, {}, false};
+    EXPECT_EQ(target.freeFileFor("Табель сделка 11.2026", ".xlsx"),
+              QDir(exportDir).filePath("Табель сделка 11.2026 (4).xlsx"));
+    EXPECT_EQ(target.freeFileFor("Табель сделка 11.2026", ".pdf"),
+              QDir(exportDir).filePath("Табель сделка 11.2026.pdf"));
+}
+
+TEST(FileNamePart, ACharacterAFileSystemRefusesBecomesOneThatReadsTheSame) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Табель ср./сд. 11.2026", "Табель ср.-сд. 11.2026"},
+        {"Расчетный листок: Иванов И.И.", "Расчетный листок - Иванов И.И."},
+        {"Цех \"Север\" <2> a|b c\\d", "Цех 'Север' (2) a-b c-d"},
+        {"Сколько? 2*3", "Сколько 2x3"},
+        {"  строка\nвторая\t ", "строка вторая"},
+        {"???", "Отчет"},
+    };
+    for (const auto& [name, part] : cases)
+        EXPECT_EQ(fileNamePart(QString::fromUtf8(name)), QString::fromUtf8(part)) << name;
 }
 
 TEST_F(SpreadsheetWriterTest, OnlyMakingItVisibleWritesAndOnlyOnce) {

@@ -1,8 +1,10 @@
 #include "support/screen_helpers.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <memory>
@@ -133,6 +135,15 @@ void whenModal(std::function<void(QWidget*)> callback) {
         }
     });
     timer->start(10);
+}
+
+bool exportedAs(const QString& path, const QString& name, const QString& suffix) {
+    const QString file = QFileInfo(path).fileName();
+    if (!file.startsWith(name) || !file.endsWith(suffix))
+        return false;
+    const QString copy = file.mid(name.size(), file.size() - name.size() - suffix.size());
+    static const QRegularExpression number(QStringLiteral(R"(^( \(\d+\))?$)"));
+    return number.match(copy).hasMatch();
 }
 
 } // namespace sdelka::test

@@ -55,6 +55,10 @@ private:
     QStringList opened_, previews_, saved_;
 };
 
+// Whether a file exported into the shared export folder has the name: "{name}{suffix}", or a
+// copy of it ("{name} (2){suffix}") when an earlier test left a file of that name.
+bool exportedAs(const QString& path, const QString& name, const QString& suffix);
+
 // A control of a screen by its object name; fails the test when there is none.
 template <typename T> T* control(QObject* screen, const QString& name) {
     T* found = screen->findChild<T*>(name);

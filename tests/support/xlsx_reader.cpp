@@ -25,7 +25,7 @@ QByteArray unzipPart(const QString& file, const QString& part) {
 } // namespace
 
 QString Cell::shown() const {
-    if (format == QLatin1String("0.00"))
+    if (format == QLatin1String("#,##0.00"))
         return QString::number(value.toDouble(), 'f', 2);
     if (format == QLatin1String("dd.mm.yyyy"))
         return QDate(1899, 12, 30)

@@ -13,7 +13,7 @@ struct Cell {
     QString value; // the number as written, or the string itself
     bool textFormat = false;
     bool bold = false;
-    QString format; // the number format's code: "0.00", "dd.mm.yyyy"; empty for the general one
+    QString format; // the number format's code: "#,##0.00", "dd.mm.yyyy"; empty for the general one
 
     // The value as the spreadsheet program shows it: money with two decimals, a date as
     // "dd.MM.yyyy", anything else as written.

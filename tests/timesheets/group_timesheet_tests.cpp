@@ -196,8 +196,12 @@ TEST_F(GroupTimesheetTest, TheScreensGroupTheirLinesWithExactTotals) {
                      "detail|Иванов И.И.|" + money("120"), "detail|Петров П.П.|" + money("22.5"),
                      "footer|ИТОГО:|" + money("542.50"), "caption|Окна|",
                      "detail|Иванов И.И.|" + money("60"), "detail|Иванов И.И.|" + money("240"),
-                     "footer|ИТОГО:|" + money("300.00"), "grand|ИТОГО:|" + money("842.50")}));
+                     "footer|ИТОГО:|" + money("300.00"), "grand|ВСЕГО:|" + money("842.50")}));
     EXPECT_TRUE(byGroup.DBGridEh1->isColumnHidden(0));
+    // "ноч." reads whole, in bold as a total would be.
+    QFont bold = byGroup.DBGridEh1->font();
+    bold.setBold(true);
+    EXPECT_GT(byGroup.DBGridEh1->columnWidth(2), QFontMetrics(bold).horizontalAdvance("ноч."));
     EXPECT_EQ(byGroup.DBGridEh1->columnSpan(0, 1), byGroup.DBGridEh1->model()->columnCount() - 1);
     // February keeps its last three columns, their titles silver.
     byGroup.ComboBox1->setCurrentIndex(1);
@@ -213,6 +217,15 @@ TEST_F(GroupTimesheetTest, TheScreensGroupTheirLinesWithExactTotals) {
     }
     EXPECT_EQ(title(1), QColor(255, 0, 0)); // the first of February 2026 is a Sunday
     EXPECT_FALSE(title(2).isValid());
+    // "Excel" counts its rows; reopened in the other kind it says "Excel" again.
+    {
+        MessageLog log;
+        byGroup.Button2->click();
+        EXPECT_TRUE(byGroup.Button2->text().startsWith("Excel (")) << log.last().toStdString();
+        byGroup.prepare(GroupTimesheetKind::AveragePiecework, QDate(2026, 3, 10));
+        EXPECT_EQ(byGroup.Button2->text(), "Excel");
+        byGroup.prepare(GroupTimesheetKind::Household, QDate(2026, 2, 10));
+    }
 
     TForm30 summary(*dm_);
     summary.prepare(QDate(2026, 3, 10));
@@ -228,7 +241,7 @@ TEST_F(GroupTimesheetTest, TheScreensGroupTheirLinesWithExactTotals) {
                            "detail|Иванов И.И.|" + both("300", "250"),
                            "detail|Петров П.П.|" + both("10", "8.33"),
                            "footer|ИТОГО:|" + both("310", "258.33"),
-                           "grand|ИТОГО:|" + both("1297.50", "1081.25")}));
+                           "grand|ВСЕГО:|" + both("1297.50", "1081.25")}));
     // "Обновить" rereads the month.
     exec("update accounts_dep.fatigue set price = 130 where id_p = 3");
     summary.Button5->click();
@@ -246,6 +259,18 @@ TEST_F(GroupTimesheetTest, TheScreensGroupTheirLinesWithExactTotals) {
     for (GroupingGrid* grid : {byGroup.DBGridEh1, summary.DBGridEh1})
         for (int row : {0, 2})
             Q_EMIT grid->doubleClicked(grid->model()->index(row, 1));
+    EXPECT_EQ(opened, (std::vector<std::tuple<int, int, int>>{{3, 3, 2026}, {3, 3, 2026}}));
+    // "Расчетный листок" on a worker's line only.
+    opened.clear();
+    for (GroupedMonthScreen* screen :
+         std::initializer_list<GroupedMonthScreen*>{&byGroup, &summary}) {
+        GroupingGrid* grid = screen->DBGridEh1;
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        EXPECT_FALSE(screen->PayStatementButton->isEnabled());
+        grid->setCurrentIndex(grid->model()->index(2, 1));
+        ASSERT_TRUE(screen->PayStatementButton->isEnabled());
+        screen->PayStatementButton->click();
+    }
     EXPECT_EQ(opened, (std::vector<std::tuple<int, int, int>>{{3, 3, 2026}, {3, 3, 2026}}));
 }
 
@@ -282,7 +307,7 @@ TEST_F(GroupTimesheetTest, TheSpreadsheetsCloseEachGroupAndAddTheGroups) {
                                "|Иванов И.И.|дн.|||1|120|120", "|Петров П.П.|дн.|||1|22.5|16.25",
                                "|ИТОГО:|||||542.5|", "Окна|||||||", "|Иванов И.И.|дн.|||1|60|92",
                                "|Иванов И.И.|ноч.|||2|240|120", "|ИТОГО:|||||310|",
-                               "ИТОГО:||||||852.5|"}));
+                               "ВСЕГО:||||||852.5|"}));
         EXPECT_EQ(sheet.rowCount(), 12);
         EXPECT_TRUE(sheet.cell(ref(36, 12))->bold);
         EXPECT_TRUE(sheet.cell(ref(36, 12))->isNumber);
@@ -311,7 +336,7 @@ TEST_F(GroupTimesheetTest, TheSpreadsheetsCloseEachGroupAndAddTheGroups) {
                                "Мебель|||", "|Иванов И.И.|822.5|685.42", "|Иванов И.И.|120|100",
                                "|Петров П.П.|45|37.5", "|ИТОГО:|987.5|822.92", "Окна|||",
                                "|Иванов И.И.|300|250", "|Петров П.П.|10|8.33", "|ИТОГО:|310|258.33",
-                               "ИТОГО:||1297.5|1081.25"}));
+                               "ВСЕГО:||1297.5|1081.25"}));
     }
     // An empty month: the heading, an empty row 3, the group's and the grand total 0.
     for (bool byGroup : {true, false}) {
@@ -326,7 +351,7 @@ TEST_F(GroupTimesheetTest, TheSpreadsheetsCloseEachGroupAndAddTheGroups) {
         EXPECT_FALSE(sheet.cell(ref(1, 3)).has_value());
         EXPECT_EQ(sheet.cell(ref(2, 4))->value, "ИТОГО:");
         EXPECT_EQ(sheet.cell(ref(money, 4))->value, "0");
-        EXPECT_EQ(sheet.cell(ref(1, 5))->value, "ИТОГО:");
+        EXPECT_EQ(sheet.cell(ref(1, 5))->value, "ВСЕГО:");
         EXPECT_EQ(sheet.cell(ref(money, 5))->value, "0");
         EXPECT_EQ(sheet.rowCount(), 4); // rows 1, 2, 4 and 5
     }

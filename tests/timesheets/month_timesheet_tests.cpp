@@ -220,6 +220,7 @@ TEST_F(MonthTimesheetTest, TheScreenShowsTheChosenMonthWithItsDayColumnsAndTotal
     screen.selectMonth();
     for (QLabel* total : {screen.price, screen.price7, screen.price8, screen.all_price})
         EXPECT_EQ(total->text(), "0.00");
+    EXPECT_FALSE(screen.PayStatementButton->isEnabled());
 
     // The general timesheet has neither the night nor the rate column.
     screen.prepare(TimesheetMode::General, QDate(2026, 3, 1));
@@ -242,6 +243,23 @@ TEST_F(MonthTimesheetTest, TheScreenShowsTheChosenMonthWithItsDayColumnsAndTotal
     EXPECT_EQ(shown(*screen.TabelSet), (QStringList{"Иванов И.И. дн. 4h 400.00 100.00/h: 2=4",
                                                     "Иванов И.И. ноч. 2h 240.00 120.00/h: 3=2"}));
     EXPECT_EQ(scalar("select d2 from accounts_dep.h_tabel where smena = 1 and w_id = 1"), 99);
+
+    // "Расчетный листок" and a double click open the current line's worker's statement.
+    std::vector<std::tuple<int, int, int>> opened;
+    screen.openPayStatement = [&opened](int worker, int month, int year) {
+        opened.emplace_back(worker, month, year);
+    };
+    screen.prepare(TimesheetMode::Piecework, QDate(2026, 3, 1));
+    ASSERT_TRUE(screen.PayStatementButton->isEnabled());
+    screen.DBGrid->setCurrentIndex(screen.DBGrid->model()->index(1, 2));
+    screen.PayStatementButton->click();
+    screen.DBGrid->setCurrentIndex(screen.DBGrid->model()->index(0, 2));
+    Q_EMIT screen.DBGrid->doubleClicked(screen.DBGrid->model()->index(0, 2));
+    const int second = screen.TabelSet->value(1, "id").toInt();
+    const int first = screen.TabelSet->value(0, "id").toInt();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(opened,
+              (std::vector<std::tuple<int, int, int>>{{second, 3, 2026}, {first, 3, 2026}}));
 }
 
 // On a laptop's screen every sum reads whole: six-figure money, the hours and the hourly rate
@@ -300,6 +318,13 @@ TEST_F(MonthTimesheetTest, TheSpreadsheetHoldsTheHeadingThirtyOneDaysAndTheModes
                                                     });
         ASSERT_TRUE(result.started) << int(mode);
         ASSERT_TRUE(result.errors.empty()) << result.errors.front().text.toStdString();
+        // Named for the timesheet and its month.
+        const std::map<TimesheetMode, QString> names = {
+            {TimesheetMode::Piecework, "Табель сделка 03.2026"},
+            {TimesheetMode::Household, "Табель хоз. работы 03.2026"},
+            {TimesheetMode::General, "Общий табель 03.2026"}};
+        EXPECT_TRUE(exportedAs(result.savedPath, names.at(mode), ".xlsx"))
+            << result.savedPath.toStdString();
         const Sheet sheet = readSheet(result.savedPath);
         const auto text = [&sheet](int column, int row) {
             const auto cell = sheet.cell(ref(column, row));

@@ -106,7 +106,7 @@ TEST(GroupingModel, CaptionsDetailsFootersAndTheGrandTotalOverAnyModel) {
     EXPECT_EQ(lines(), (QStringList{"caption Мебель", "detail Иванов", "detail Петров",
                                     "footer ИТОГО: 100.30", "caption Окна", "detail Сидоров",
                                     "footer ИТОГО: -5.05", "caption Двери", "detail Козлов",
-                                    "detail Орлов", "footer ИТОГО: 10.50", "total ИТОГО: 105.75"}));
+                                    "detail Орлов", "footer ИТОГО: 10.50", "total ВСЕГО: 105.75"}));
     // Lines map to their rows and back; the added lines to none, and they cannot be selected.
     EXPECT_EQ(proxy.sourceRow(2), 1);
     EXPECT_EQ(proxy.lineOf(3), 8);
