@@ -4,6 +4,7 @@
 #include "catalogs/catalog_statements.h"
 #include "catalogs/operation_statements.h"
 #include "catalogs/product_group_statements.h"
+#include "data/schema_statements.h"
 #include "data/statements.h"
 #include "positions/hours_ledger.h"
 #include "positions/ledger_statements.h"
@@ -129,6 +130,18 @@ std::vector<RegisteredStatement> allStatements() {
         {"XLS_Rep", sql::XLS_Rep},
         {"WorkerName", sql::WorkerName},
         {"PayStatement", sql::PayStatement},
+        {"CatalogRelations", sql::CatalogRelations},
+        {"CatalogColumns", sql::CatalogColumns},
+        {"CatalogDomains", sql::CatalogDomains},
+        {"CatalogIndexes", sql::CatalogIndexes},
+        {"CatalogTriggers", sql::CatalogTriggers},
+        {"ReservedOperationTypes", sql::ReservedOperationTypes},
+        {"ReservedOperations", sql::ReservedOperations},
+        {"ReservedProducts", sql::ReservedProducts},
+        {"ReservedNorms", sql::ReservedNorms},
+        {"VersionRow", sql::VersionRow},
+        {"SchemaVersion", sql::SchemaVersion},
+        {"RecordSchemaVersion", sql::RecordSchemaVersion},
     };
 }
 
