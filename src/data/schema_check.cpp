@@ -288,9 +288,9 @@ private:
     }
 
     void optional() {
-        for (const OptionalPart& p : optionalParts()) {
+        for (const OptionalComponent& p : optionalComponents()) {
             const bool trigger = !p.trigger.isEmpty();
-            const QString key = QStringLiteral("part:") + p.relation +
+            const QString key = QStringLiteral("optional:") + p.relation +
                                 (trigger ? QLatin1Char('.') + p.trigger : QString());
             const QString subject =
                 trigger

@@ -222,8 +222,8 @@ const std::vector<RecommendedIndex>& recommendedIndexes() {
     return indexes;
 }
 
-const std::vector<OptionalPart>& optionalParts() {
-    static const std::vector<OptionalPart> parts = {
+const std::vector<OptionalComponent>& optionalComponents() {
+    static const std::vector<OptionalComponent> parts = {
         {QStringLiteral("закрытие месяца"), QStringLiteral("accounts_dep.sdelka_month_close"), {}},
         {QStringLiteral("история изменений"), QStringLiteral("accounts_dep.sdelka_journal"), {}},
         {QStringLiteral("защита закрытого месяца"), QStringLiteral("accounts_dep.smena"),

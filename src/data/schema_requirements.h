@@ -60,7 +60,7 @@ struct RecommendedIndex {
 };
 
 // A part of the program an enterprise may install or not: a table, or a trigger on a table.
-struct OptionalPart {
+struct OptionalComponent {
     QString title;
     QString relation; // schema.name
     QString trigger;  // empty for a table
@@ -70,7 +70,7 @@ const std::vector<RequiredRelation>& requiredRelations();
 const std::vector<RequiredDomain>& requiredDomains();
 const std::vector<ReservedRows>& reservedRows();
 const std::vector<RecommendedIndex>& recommendedIndexes();
-const std::vector<OptionalPart>& optionalParts();
+const std::vector<OptionalComponent>& optionalComponents();
 
 // The schemas the required relations live in.
 QStringList requiredSchemas();

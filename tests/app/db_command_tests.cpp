@@ -45,11 +45,11 @@ protected:
     // program's own tables and the recommended indexes.
     void makeEnterpriseLike() {
         exec("drop table accounts_dep.sdelka_schema");
-        dropOptionalParts();
+        dropOptionalComponents();
         for (const schema::RecommendedIndex& x : schema::recommendedIndexes())
             exec(QString("drop index %1.%2").arg(x.schema, x.name));
     }
-    void dropOptionalParts() {
+    void dropOptionalComponents() {
         exec("drop table if exists accounts_dep.sdelka_month_close, accounts_dep.sdelka_journal "
              "cascade; drop trigger if exists sdelka_close_guard on accounts_dep.smena");
     }
@@ -118,7 +118,7 @@ TEST_F(DbCommandTest, TheDevelopmentSchemaChecksClean) {
     EXPECT_TRUE(lines.contains(
         line("ок", QString("версия схемы программы: %1").arg(schema::BuildSchemaVersion))));
     // Each optional part is named, installed or not.
-    for (const schema::OptionalPart& p : schema::optionalParts())
+    for (const schema::OptionalComponent& p : schema::optionalComponents())
         EXPECT_EQ(lines.filter(p.title + " (").size(), 1) << p.title.toStdString();
     EXPECT_EQ(lines.filter(QRegularExpression("^(ОШИБКА|СОВЕТ)")), QStringList());
     EXPECT_TRUE(r.out.contains("ошибок 0; рекомендуемых индексов нет 0 из 14;"))
@@ -176,7 +176,7 @@ TEST_F(DbCommandTest, CheckNamesWhatIsMissing) {
                      "установлено")},
          1},
     };
-    dropOptionalParts();
+    dropOptionalComponents();
     for (const Stage& s : stages) {
         exec(s.change);
         const Outcome r = db("check");
