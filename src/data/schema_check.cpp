@@ -48,11 +48,11 @@ QString normalKeys(QString keys) {
     return keys.toLower();
 }
 
-QString joined(const QList<int>& ids) {
+QString joined(const QList<int>& ids, const QString& separator = QStringLiteral(", ")) {
     QStringList texts;
     for (int id : ids)
         texts << QString::number(id);
-    return texts.join(QStringLiteral(", "));
+    return texts.join(separator);
 }
 
 // What the catalog holds in the program's schemas.
@@ -195,7 +195,8 @@ private:
                 continue;
             }
             const auto found =
-                read(db_, rows.statement, {{QStringLiteral("ids"), joined(rows.ids)}});
+                read(db_, rows.statement,
+                     {{QStringLiteral("ids"), joined(rows.ids, QStringLiteral(","))}});
             QList<int> missing = rows.ids;
             for (int i = 0; i < found->recordCount(); ++i)
                 missing.removeAll(found->value(i, 0).toInt());

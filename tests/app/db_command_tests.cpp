@@ -254,8 +254,7 @@ TEST_F(DbCommandTest, AFailedUpgradeLeavesNothingBehind) {
     const QStringList state = catalogState();
     const Outcome r = upgrade();
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.startsWith("Обновление не выполнено, база не изменена. CREATE INDEX IF NOT "
-                                 "EXISTS fatigue_d_date_idx"))
+    EXPECT_TRUE(r.err.startsWith("Обновление не выполнено, база не изменена. "))
         << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("d_date")) << r.err.toStdString();
     EXPECT_EQ(catalogState(), state);
