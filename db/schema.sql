@@ -431,6 +431,10 @@ GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA accounts_dep, cmn_contractor, cmn_class
                                          hrms_staffpos, cmn_department, adm_role TO sys;
 GRANT USAGE ON DOMAIN public.t_id, public.t_integer, public.t_money TO sys;
 
-\ir indexes.sql
+-- The program's own objects and the indexes, as `sdelka db upgrade` creates
+-- them in an enterprise database, recorded at the schema version this build
+-- knows (schema::BuildSchemaVersion in src/data/schema_requirements.h).
+\ir upgrade.sql
+INSERT INTO accounts_dep.sdelka_schema (version) VALUES (1);
 
 COMMIT;

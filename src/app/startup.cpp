@@ -1,7 +1,9 @@
 #include "app/startup.h"
 
+#include "app/db_command.h"
 #include "app/export_command.h"
 #include "app/login_window.h"
+#include "app/program_help.h"
 #include "app/program_screens.h"
 #include "data/data_module.h"
 #include "register/register_screen.h"
@@ -66,6 +68,16 @@ std::optional<int> runCommand(int argc, char** argv, BuildStamp build) {
     if (first == QLatin1String("--version")) {
         QTextStream(stdout) << "Sdelka " << build.date << '.' << build.time << Qt::endl;
         return 0;
+    }
+    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+        QTextStream(stdout) << programHelp();
+        return 0;
+    }
+    if (first == QLatin1String("db")) {
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        QCoreApplication app(argc, argv);
+        QTextStream out(stdout), err(stderr);
+        return runDb(app.arguments().mid(2), out, err);
     }
     if (first != QLatin1String("export"))
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "catalogs/catalog_statements.h"
 #include "catalogs/operation_statements.h"
 #include "catalogs/product_group_statements.h"
+#include "data/schema_statements.h"
 #include "data/statements.h"
 #include "positions/hours_ledger.h"
 #include "positions/ledger_statements.h"
@@ -130,6 +131,18 @@ std::vector<RegisteredStatement> allStatements() {
         {"WorkerName", sql::WorkerName},
         {"WorkersOfCode", sql::WorkersOfCode},
         {"PayStatement", sql::PayStatement},
+        {"CatalogRelations", sql::CatalogRelations},
+        {"CatalogColumns", sql::CatalogColumns},
+        {"CatalogDomains", sql::CatalogDomains},
+        {"CatalogIndexes", sql::CatalogIndexes},
+        {"CatalogTriggers", sql::CatalogTriggers},
+        {"ReservedOperationTypes", sql::ReservedOperationTypes},
+        {"ReservedOperations", sql::ReservedOperations},
+        {"ReservedProducts", sql::ReservedProducts},
+        {"ReservedNorms", sql::ReservedNorms},
+        {"VersionRow", sql::VersionRow},
+        {"SchemaVersion", sql::SchemaVersion},
+        {"RecordSchemaVersion", sql::RecordSchemaVersion},
     };
 }
 
