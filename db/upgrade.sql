@@ -30,4 +30,57 @@ CREATE TABLE IF NOT EXISTS accounts_dep.sdelka_schema (
 -- The program reads the version; only an upgrade writes it.
 GRANT SELECT ON accounts_dep.sdelka_schema TO sys;
 
+-- Closing a month.  Every close and every reopening is a row of its own, so
+-- the latest row of a month says whether it is closed; a reopening carries
+-- its reason.  Who: the program's login role, the database user, the
+-- operating system's user and the workstation's host name.
+CREATE TABLE IF NOT EXISTS accounts_dep.sdelka_month_close (
+  id       integer     GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  year     integer     NOT NULL,
+  month    integer     NOT NULL CHECK (month BETWEEN 1 AND 12),
+  closed   boolean     NOT NULL,
+  at       timestamptz NOT NULL DEFAULT now(),
+  app_role text        NOT NULL DEFAULT '',
+  db_user  text        NOT NULL DEFAULT session_user,
+  os_user  text        NOT NULL DEFAULT '',
+  host     text        NOT NULL DEFAULT '',
+  reason   text        NOT NULL DEFAULT '',
+  CHECK (closed OR btrim(reason) <> '')
+);
+CREATE INDEX IF NOT EXISTS sdelka_month_close_month_idx
+  ON accounts_dep.sdelka_month_close (year, month, id);
+
+-- What a close saw: per worker and kind (0 piecework, 7777 household works,
+-- 7778 average piecework) the month's money and hours, and of the piecework
+-- the positions not accepted yet and their money.
+CREATE TABLE IF NOT EXISTS accounts_dep.sdelka_month_snapshot (
+  close_id         integer       NOT NULL REFERENCES accounts_dep.sdelka_month_close (id),
+  w_id             integer       NOT NULL,
+  kind             integer       NOT NULL,
+  money            numeric(14,2) NOT NULL,
+  hours            numeric       NOT NULL,
+  unaccepted_count integer       NOT NULL DEFAULT 0,
+  unaccepted_money numeric(14,2) NOT NULL DEFAULT 0,
+  PRIMARY KEY (close_id, w_id, kind)
+);
+
+-- Whether a month is closed, asked by every write of the month's positions,
+-- entries and hours ledger inside its own transaction.  It first takes the
+-- month's lock shared (the key of the program's hours ledger for that
+-- month): a close takes it exclusively, so it waits for every write in
+-- flight, and a write that asks while a close runs waits for it and then
+-- sees it.  VOLATILE, so the answer is read after the lock is held.
+CREATE OR REPLACE FUNCTION accounts_dep.sdelka_month_closed(p_year integer, p_month integer)
+  RETURNS boolean LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  PERFORM pg_advisory_xact_lock_shared(24964497408 + p_year * 100 + p_month);
+  RETURN coalesce((SELECT c.closed FROM accounts_dep.sdelka_month_close c
+                    WHERE c.year = p_year AND c.month = p_month
+                    ORDER BY c.id DESC LIMIT 1), false);
+END
+$$;
+
+GRANT SELECT, INSERT ON accounts_dep.sdelka_month_close, accounts_dep.sdelka_month_snapshot TO sys;
+GRANT EXECUTE ON FUNCTION accounts_dep.sdelka_month_closed(integer, integer) TO sys;
+
 \ir indexes.sql

@@ -8,6 +8,7 @@
 #include "data/statements.h"
 #include "positions/hours_ledger.h"
 #include "positions/ledger_statements.h"
+#include "positions/month_close_statements.h"
 #include "positions/position_statements.h"
 #include "register/distribution_statements.h"
 #include "reports/report_statements.h"
@@ -77,6 +78,19 @@ std::vector<RegisteredStatement> allStatements() {
         {"H_Tabel_3", sql::H_Tabel_3},
         {"LedgerLockRow", sql::LedgerLockRow},
         {"LedgerLockMonth", sql::LedgerLockMonth},
+        {"LedgerCheckAndLockRow", sql::LedgerCheckAndLockRow},
+        {"LedgerLockCheckedRow", sql::LedgerLockCheckedRow},
+        {"MonthCloseInstalled", sql::MonthCloseInstalled},
+        {"MonthClosed", sql::MonthClosed},
+        {"PositionMonthClosed", sql::PositionMonthClosed},
+        {"WorkerMonths", sql::WorkerMonths},
+        {"ProductMonths", sql::ProductMonths},
+        {"MonthState", sql::MonthState},
+        {"InsertClose", sql::InsertClose},
+        {"InsertSnapshot", sql::InsertSnapshot},
+        {"ClosingMonths", sql::ClosingMonths},
+        {"MonthCloseHistory", sql::MonthCloseHistory},
+        {"ChangesSinceClose", sql::ChangesSinceClose},
         {"LedgerDeleteMonth", sql::LedgerDeleteMonth},
         {"PositionExists", sql::PositionExists},
         {"OtherPositionExists", sql::OtherPositionExists},

@@ -4,6 +4,9 @@
 #include "catalogs/operation_statements.h"
 #include "catalogs/product_group_statements.h"
 #include "data/name_lock.h"
+#include "positions/month_close.h"
+#include "positions/month_close_statements.h"
+#include "positions/position_store.h"
 
 namespace sdelka {
 
@@ -82,6 +85,29 @@ void CatalogStore::changeOperation(int id, const NewOperation& values) {
         throw DuplicateName(OperationTaken);
     dm_.execute(sql::UpdateOperation, keyOf(values, id));
     tx.commit();
+}
+
+void CatalogStore::deleteWorker(int id) {
+    Transaction tx(dm_.ADO_DB);
+    MonthGuard(dm_).checkListed(sql::WorkerMonths, {{QStringLiteral("id"), id}});
+    dm_.execute(sql::DeleteWorker, {{QStringLiteral("id"), id}});
+    tx.commit();
+}
+
+void CatalogStore::deleteProductPrices(int productId) {
+    Transaction tx(dm_.ADO_DB);
+    MonthGuard(dm_).checkListed(sql::ProductMonths, {{QStringLiteral("id"), productId}});
+    dm_.execute(sql::DeleteProductPrices, {{QStringLiteral("id"), productId}});
+    tx.commit();
+}
+
+void CatalogStore::deleteProduct(int productId, bool withPositions) {
+    const QVariantMap product{{QStringLiteral("id"), productId}};
+    if (withPositions)
+        PositionStore(dm_).removeProductPositions(
+            productId, [&] { dm_.execute(sql::DeleteProduct, product); });
+    else
+        dm_.execute(sql::DeleteProduct, product);
 }
 
 } // namespace sdelka

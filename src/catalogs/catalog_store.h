@@ -51,6 +51,13 @@ public:
     // An operation's type, kind and product changed.
     void changeOperation(int id, const NewOperation& values);
 
+    // Deletions that would change a closed month's figures are refused (ClosedMonth): a worker
+    // with entries or ledger rows there, a product's prices and positions there.
+    void deleteWorker(int id);
+    void deleteProductPrices(int productId);
+    // The product, with its positions when asked (their ledger days written anew).
+    void deleteProduct(int productId, bool withPositions);
+
 private:
     TDataModule6& dm_;
 };

@@ -3,7 +3,6 @@
 #include "catalogs/catalog_store.h"
 #include "catalogs/product_group_statements.h"
 #include "core/decimal.h"
-#include "positions/position_store.h"
 #include "widgets/messages.h"
 
 #include <QGroupBox>
@@ -197,7 +196,6 @@ void TForm3::remove() {
     if (!onChangeableRow())
         return;
     const int id = products_.field(QStringLiteral("id")).toInt();
-    const QVariantMap product{{QStringLiteral("id"), id}};
     Izdel_Smena.setParam(QStringLiteral("id_ii"), id);
     Izdel_Smena.setParam(QStringLiteral("dt"), productPositionsFrom(QDate::currentDate()));
     Izdel_Smena.reopen();
@@ -210,18 +208,17 @@ void TForm3::remove() {
 
     const QString caption = QStringLiteral("Удаление");
     // The prices go at once and stay gone whatever is answered next.
+    CatalogStore store(dm_);
     if (prices > 0 &&
         askYesNo(QStringLiteral("По изделию есть расценки они будут удалены!!!"), caption))
-        dm_.execute(sql::DeleteProductPrices, product);
+        store.deleteProductPrices(id);
     if (positions > 0) {
         if (askYesNo(QStringLiteral("По изделию есть операции в текущем, предыдущем месяцах и "
                                     "ранее, они будут удалены. Удалить изделие? "),
-                     caption)) {
-            PositionStore(dm_).removeProductPositions(
-                id, [&] { dm_.execute(sql::DeleteProduct, product); });
-        }
+                     caption))
+            store.deleteProduct(id, true);
     } else if (askYesNo(QStringLiteral("Удалить изделие? "), caption)) {
-        dm_.execute(sql::DeleteProduct, product);
+        store.deleteProduct(id, false);
     }
     products_.reopen();
     products_.first();

@@ -1,6 +1,7 @@
 #include "catalogs/workers_screens.h"
 
 #include "catalogs/catalog_statements.h"
+#include "catalogs/catalog_store.h"
 #include "widgets/messages.h"
 
 #include <QGroupBox>
@@ -197,7 +198,7 @@ void TForm5::remove() {
     if (!askYesNo(QStringLiteral("Удалить работника?"), QStringLiteral("Удаление")))
         return;
     const int row = workers_.recNo();
-    dm_.execute(sql::DeleteWorker, {{QStringLiteral("id"), workers_.field(QStringLiteral("id"))}});
+    CatalogStore(dm_).deleteWorker(workers_.field(QStringLiteral("id")).toInt());
     workers_.reopen();
     workers_.setRecNo(row);
 }

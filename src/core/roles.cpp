@@ -15,6 +15,20 @@ std::optional<Role> roleForCode(const QString& code) {
     return std::nullopt;
 }
 
+QString roleName(Role role) {
+    switch (role) {
+    case Role::FullAccess:
+        return QStringLiteral("полный доступ");
+    case Role::Analyst:
+        return QStringLiteral("аналитик");
+    case Role::Foreman:
+        return QStringLiteral("мастер");
+    case Role::Warehouse:
+        return QStringLiteral("склад");
+    }
+    return {};
+}
+
 std::vector<RestrictedControl> restrictionsOf(Role role) {
     const QString reg = QStringLiteral("TForm1");
     const QString reports = QStringLiteral("TForm18");

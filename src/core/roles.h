@@ -10,6 +10,10 @@ namespace sdelka {
 
 enum class Role { FullAccess, Analyst, Foreman, Warehouse };
 
+// The role as the month close and the change history record it: "полный доступ", "аналитик",
+// "мастер", "склад".
+QString roleName(Role role);
+
 inline const QString ForemanCode = QStringLiteral("pondike");
 
 // The role of a login code, compared after trimming and with letter case; none for an unknown

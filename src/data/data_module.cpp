@@ -3,9 +3,25 @@
 #include "core/decimal.h"
 #include "data/statements.h"
 
+#include <QSysInfo>
+
 #include <cstdio>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace sdelka {
+
+Actor Actor::ofThisProcess() {
+    const passwd* user = ::getpwuid(::geteuid());
+    return {
+        {}, user ? QString::fromLocal8Bit(user->pw_name) : QString(), QSysInfo::machineHostName()};
+}
+
+bool TDataModule6::monthCloseInstalled() {
+    if (!monthCloseInstalled_)
+        monthCloseInstalled_ = readInt(sql::MonthCloseInstalled, QStringLiteral("installed")) > 0;
+    return *monthCloseInstalled_;
+}
 
 TDataModule6::TDataModule6(Database& db)
     : ADO_DB(db), Smena1(db, QStringLiteral("Smena1"), sql::Smena1),

@@ -8,8 +8,19 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 namespace sdelka {
+
+// Who works at this workstation, as the month close records it: the program's login role, the
+// operating system's user and the host's name.
+struct Actor {
+    QString role;
+    QString osUser;
+    QString host;
+    // The user and host of this process; the role is set at login.
+    static Actor ofThisProcess();
+};
 
 // The shared data module: the connection and the data sets the screens show. An action that
 // reads or writes has statements of its own (execute, readInt): no two actions ever share a
@@ -26,6 +37,13 @@ public:
 
     // The workstations' decimal separator, from the version table.
     QString DecimalDelimiter;
+
+    // Who is at work here.
+    Actor actor = Actor::ofThisProcess();
+
+    // Whether the database holds the month close (its tables and its check, which the
+    // administrator installs with db/upgrade.sql); asked once. Without it no month is closed.
+    bool monthCloseInstalled();
 
     // The shift list of shift 1 to 4; any other number gives shift 1's.
     DataSet& shiftList(int shift);
@@ -54,6 +72,7 @@ public:
 
 private:
     Reporter reporter_;
+    std::optional<bool> monthCloseInstalled_;
 };
 
 } // namespace sdelka

@@ -14,6 +14,13 @@
 
 namespace sdelka::sql {
 
+// Whether the month close is installed: its two tables and its check.
+inline const QString MonthCloseInstalled = QStringLiteral(
+    "select (to_regclass('accounts_dep.sdelka_month_close') is not null and "
+    "to_regclass('accounts_dep.sdelka_month_snapshot') is not null and "
+    "to_regprocedure('accounts_dep.sdelka_month_closed(integer,integer)') is not null)::int as "
+    "installed");
+
 // Positions of shift 1 on :data, without the mark :ok; by worker, product, type, kind, colour.
 inline const QString Smena1 = QStringLiteral(
     "select smena.id, smena.data, smena.smena, smena.i_id, smena.o_id, smena.w_id, \n"

@@ -2,15 +2,13 @@
 
 #include "core/calendar.h"
 #include "positions/ledger_statements.h"
+#include "positions/month_close.h"
 
 namespace sdelka {
 
 namespace {
 
-// Lock keys: the month (shared by day rules, exclusive for a rebuild) and one row of a worker.
-qint64 monthKey(int month, int year) {
-    return 0x5D0000000LL + year * 100 + month;
-}
+// The lock key of one ledger row of a worker (the month's own key is monthLockKey).
 int rowKey(int shift, int month, int year) {
     return shift * 1000000 + year * 100 + month;
 }
@@ -31,13 +29,28 @@ void HoursLedger::closeLedgerLists() {
 }
 
 QVariantMap HoursLedger::lockParams(int workerId, int shift, const QDate& day) {
-    return {{QStringLiteral("month_key"), monthKey(day.month(), day.year())},
+    return {{QStringLiteral("month_key"), monthLockKey(day.month(), day.year())},
             {QStringLiteral("w_id"), workerId},
             {QStringLiteral("row_key"), rowKey(shift, day.month(), day.year())}};
 }
 
 void HoursLedger::lock(int workerId, int shift, const QDate& day) {
-    dm_.execute(sql::LedgerLockRow, lockParams(workerId, shift, day));
+    QVariantMap params = lockParams(workerId, shift, day);
+    if (!guard_.installed()) {
+        dm_.execute(sql::LedgerLockRow, params);
+    } else if (guard_.checked(day)) {
+        dm_.execute(sql::LedgerLockCheckedRow, params);
+    } else {
+        params.insert(QStringLiteral("month"), day.month());
+        params.insert(QStringLiteral("year"), day.year());
+        guard_.answered(
+            day, dm_.readInt(sql::LedgerCheckAndLockRow, QStringLiteral("closed"), params) > 0);
+    }
+}
+
+void HoursLedger::lockMonth(int month, int year) {
+    dm_.execute(sql::LedgerLockMonth, {{QStringLiteral("month_key"), monthLockKey(month, year)}});
+    guard_.check({QDate(year, month, 1)});
 }
 
 namespace {
@@ -105,7 +118,7 @@ int HoursLedger::rebuildHouseholdMonth(int month, int year, const Progress& prog
     const MonthRange range = monthRange(month, year);
     const QVariantMap params{{QStringLiteral("month"), month}, {QStringLiteral("year"), year}};
     Transaction tx(dm_.ADO_DB);
-    dm_.execute(sql::LedgerLockMonth, {{QStringLiteral("month_key"), monthKey(month, year)}});
+    lockMonth(month, year);
     dm_.execute(sql::HouseholdLedgerDeleteMonth, params);
     QVariantMap insertParams = params;
     insertParams.insert(QStringLiteral("first"), range.first);
@@ -133,7 +146,7 @@ int HoursLedger::rebuildMonth(int month, int year, const Progress& progress) {
                              {QStringLiteral("first"), range.first},
                              {QStringLiteral("next"), range.next}};
     Transaction tx(dm_.ADO_DB);
-    dm_.execute(sql::LedgerLockMonth, {{QStringLiteral("month_key"), monthKey(month, year)}});
+    lockMonth(month, year);
     dm_.execute(sql::LedgerDeleteMonth, params);
     if (progress)
         progress(1, days);

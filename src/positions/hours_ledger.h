@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/data_module.h"
+#include "positions/month_close.h"
 
 #include <QDate>
 
@@ -25,7 +26,11 @@ struct HouseholdKey {
 // cell the summed hours of that day's entries with those keys.
 class HoursLedger {
 public:
-    explicit HoursLedger(TDataModule6& dm) : dm_(dm) {}
+    explicit HoursLedger(TDataModule6& dm) : dm_(dm), guard_(dm) {}
+
+    // The month check of this write: a write of a closed month is refused (ClosedMonth) when it
+    // locks its first row of the month; a write that spans months checks them first.
+    MonthGuard& guard() { return guard_; }
 
     // After a position was saved, changed or deleted: writes the day's hours of the worker's
     // positions in that shift, creating the row for the first day of a month; a day left
@@ -37,14 +42,16 @@ public:
     static QVariantMap lockParams(int workerId, int shift, const QDate& day);
     void writeDayLocked(int workerId, int shift, const QDate& day);
 
-    // Rebuilds every piecework row of the month from the positions, in one transaction; the
+    // Rebuilds every piecework row of the month from the positions, in one transaction (refused
+    // for a closed month); the
     // progress callback gets the day reached (1 once the old rows are gone, the month's last
     // when the new ones are written) and the month's number of days.
     using Progress = std::function<void(int day, int days)>;
     // The number of rows written.
     int rebuildMonth(int month, int year, const Progress& progress = {});
 
-    // Takes the lock of one row (several rows: lock them in a fixed order).
+    // Takes the lock of one row (several rows: lock them in a fixed order), after the month's
+    // check when the month is not checked yet.
     void lock(int workerId, int shift, const QDate& day);
 
     // Household rows. The lock covers all household rows of the worker's month; the day rule
@@ -52,14 +59,17 @@ public:
     // without any day.
     void lockHousehold(int workerId, const QDate& day) { lock(workerId, 0, day); }
     void writeHouseholdDayLocked(const HouseholdKey& key, const QDate& day);
-    // Rebuilds every household row of the month from the entries in one transaction; the
-    // piecework rows are left as they are.
+    // Rebuilds every household row of the month from the entries in one transaction (refused for
+    // a closed month); the piecework rows are left as they are.
     int rebuildHouseholdMonth(int month, int year, const Progress& progress = {});
 
 private:
     void closeLedgerLists();
+    // The month's lock, exclusively, for a rebuild; refused for a closed month.
+    void lockMonth(int month, int year);
 
     TDataModule6& dm_;
+    MonthGuard guard_;
 };
 
 // The ledger's statements as it sends them: the day rule of a day (piecework or household) and

@@ -12,6 +12,13 @@ inline const QString LedgerLockColumns = QStringLiteral(
     "pg_advisory_xact_lock_shared(:month_key), pg_advisory_xact_lock(:w_id, :row_key)");
 inline const QString LedgerLockRow = QStringLiteral("select ") + LedgerLockColumns;
 inline const QString LedgerLockMonth = QStringLiteral("select pg_advisory_xact_lock(:month_key)");
+// With the month close installed: the month's check (which takes the month's lock shared) and
+// then the row's lock, in one statement; and the row's lock alone once the month is checked.
+inline const QString LedgerCheckAndLockRow =
+    QStringLiteral("select accounts_dep.sdelka_month_closed(:year, :month)::int as closed, "
+                   "pg_advisory_xact_lock(:w_id, :row_key)");
+inline const QString LedgerLockCheckedRow =
+    QStringLiteral("select pg_advisory_xact_lock(:w_id, :row_key)");
 
 // The day rule, in one statement once the row's lock is held: while the worker has positions
 // in the shift that day, their hours go into the day's cell of his month row, which is created

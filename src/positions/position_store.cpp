@@ -73,10 +73,12 @@ void PositionStore::update(int id, const PositionValues& p) {
     const Place before = placeOf(dm_, id);
     if (!before.found)
         throw DatabaseError(QStringLiteral("Позиция удалена на другом рабочем месте."));
+    HoursLedger ledger(dm_);
+    // Neither the month it leaves nor the one it goes to may be closed.
+    ledger.guard().check({before.day, p.day});
     QVariantMap values = valuesOf(p);
     values.insert(QStringLiteral("id"), id);
     dm_.execute(sql::UpdatePosition, values);
-    HoursLedger ledger(dm_);
     const bool moved =
         before.worker != p.workerId || before.shift != p.shift || before.day != p.day;
     // Both rows are locked in one fixed order, so two workstations moving positions between
@@ -112,7 +114,10 @@ void PositionStore::remove(int id) {
 }
 
 void PositionStore::setMark(int id, const QString& mark) {
+    Transaction tx(dm_.ADO_DB);
+    MonthGuard(dm_).checkPosition(id);
     dm_.execute(sql::UpdateMark, {{QStringLiteral("ok"), mark}, {QStringLiteral("id"), id}});
+    tx.commit();
 }
 
 void PositionStore::insertShare(int operatorId, int code, Money total, const QDate& day, int shift,
@@ -141,6 +146,10 @@ void PositionStore::removeProductPositions(int productId,
     places.setParam(QStringLiteral("id"), productId);
     places.open();
     HoursLedger ledger(dm_);
+    std::vector<QDate> days;
+    for (int r = 0; r < places.recordCount(); ++r)
+        days.push_back(places.value(r, QStringLiteral("data")).toDate());
+    ledger.guard().check(std::move(days));
     // The rows are locked in the statement's fixed order before anything is written.
     for (int r = 0; r < places.recordCount(); ++r)
         ledger.lock(places.value(r, QStringLiteral("w_id")).toInt(),
@@ -192,6 +201,7 @@ void PositionStore::saveHelpers(int positionId, const PositionValues& position,
     list.setParam(QStringLiteral("s_id"), positionId);
     list.open();
     HoursLedger ledger(dm_);
+    ledger.guard().check({position.day});
     for (int r = 0; r < list.recordCount(); ++r) {
         if (beforeEach)
             beforeEach(r);

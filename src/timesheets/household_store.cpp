@@ -86,10 +86,14 @@ void HouseholdStore::remove(int id) {
 
 int HouseholdStore::recomputeAveragePrices(int month, int year) {
     const MonthRange range = monthRange(month, year);
-    return dm_.execute(sql::AveragePiecework, {{QStringLiteral("month"), month},
-                                               {QStringLiteral("year"), year},
-                                               {QStringLiteral("first"), range.first},
-                                               {QStringLiteral("next"), range.next}});
+    Transaction tx(dm_.ADO_DB);
+    MonthGuard(dm_).check({range.first});
+    const int entries = dm_.execute(sql::AveragePiecework, {{QStringLiteral("month"), month},
+                                                            {QStringLiteral("year"), year},
+                                                            {QStringLiteral("first"), range.first},
+                                                            {QStringLiteral("next"), range.next}});
+    tx.commit();
+    return entries;
 }
 
 } // namespace sdelka
