@@ -487,6 +487,63 @@ SELECT f.id_p, f.i_mnth, f.i_year, f.id_o, f.i_night, f.id_nom,
  ORDER BY f.i_year, f.i_mnth, f.id_o, f.id_p, f.i_night, f.id_nom;
 
 -- ---------------------------------------------------------------------------
+-- The previous month, paid: closed by the payroll office two days ago,
+-- reopened for a foreman's late correction of one position (ten pieces
+-- more for worker 1), and closed again.  Each close keeps the month's
+-- figures per worker and kind as the month timesheets sum them.
+-- ---------------------------------------------------------------------------
+
+CREATE FUNCTION pg_temp.demo_close(first date, at timestamptz) RETURNS void
+LANGUAGE sql AS $$
+  WITH c AS (
+    INSERT INTO accounts_dep.sdelka_month_close (year, month, closed, at, app_role, os_user, host)
+    VALUES (extract(year FROM first), extract(month FROM first), true, at, 'полный доступ',
+            'buh', 'buh-pc')
+    RETURNING id
+  ),
+  p AS (
+    SELECT s.w_id, (s.kol_vo - s.brak) * s.cena::numeric AS m, s."time",
+           coalesce(s.ok IN ('ok', 'да'), false) AS accepted
+      FROM accounts_dep.smena s
+     WHERE s.data >= first AND s.data < first + interval '1 month' AND s.w_id IS NOT NULL
+  ),
+  f AS (
+    SELECT f.id_p::integer AS w_id, f.id_o::integer AS kind,
+           sum(f.cnt * f.price)::numeric(14,2) AS money, sum(f.cnt) AS hours
+      FROM accounts_dep.fatigue f
+     WHERE f.d_date >= first AND f.d_date < first + interval '1 month'
+       AND f.id_o IN (7777, 7778) AND f.id_p IS NOT NULL
+     GROUP BY f.id_p, f.id_o, f.i_night
+  )
+  INSERT INTO accounts_dep.sdelka_month_snapshot (close_id, w_id, kind, money, hours,
+                                                  unaccepted_count, unaccepted_money)
+  SELECT c.id, x.* FROM c, (
+    SELECT w_id, 0, sum(m)::numeric(14,2), sum("time"), count(*) FILTER (WHERE NOT accepted),
+           coalesce(sum(m) FILTER (WHERE NOT accepted), 0)::numeric(14,2)
+      FROM p GROUP BY w_id
+    UNION ALL
+    SELECT w_id, kind, sum(money), sum(hours), 0, 0 FROM f GROUP BY w_id, kind
+  ) AS x;
+$$;
+
+SELECT pg_temp.demo_close((date_trunc('month', current_date) - interval '1 month')::date,
+                          now() - interval '2 days');
+
+INSERT INTO accounts_dep.sdelka_month_close (year, month, closed, at, app_role, os_user, host, reason)
+SELECT extract(year FROM d), extract(month FROM d), false, now() - interval '1 day 3 hours',
+       'полный доступ', 'buh', 'buh-pc', 'Мастер поправил выработку Иванова: 10 шт. не внесены'
+  FROM (SELECT date_trunc('month', current_date) - interval '1 month' AS d) AS m;
+
+UPDATE accounts_dep.smena SET kol_vo = kol_vo + 10
+ WHERE id = (SELECT min(id) FROM accounts_dep.smena
+              WHERE w_id = 1 AND o_id < 7777
+                AND data >= date_trunc('month', current_date) - interval '1 month'
+                AND data < date_trunc('month', current_date));
+
+SELECT pg_temp.demo_close((date_trunc('month', current_date) - interval '1 month')::date,
+                          now() - interval '1 day 1 hour');
+
+-- ---------------------------------------------------------------------------
 -- Sequences: move each past the largest id of its table (never backwards,
 -- so the sequences that start at 10000 keep clear of the reserved ids)
 -- ---------------------------------------------------------------------------

@@ -1,10 +1,12 @@
 #include "app/export_command.h"
 
+#include "positions/month_close.h"
 #include "reports/pay_statement.h"
 #include "reports/report_forms.h"
 #include "reports/report_output.h"
 #include "reports/summary_reports.h"
 #include "timesheets/group_timesheets.h"
+#include "timesheets/month_close_report.h"
 #include "timesheets/month_timesheet.h"
 #include "timesheets/shift_timesheet.h"
 
@@ -161,6 +163,15 @@ const std::vector<ExportKind>& exportKinds() {
          [](Database& db, const ExportChoice& c) {
              return PayStatement(db).load(workerOf(db, c), c.month, c.year);
          }},
+        {QStringLiteral("changes"),
+         QStringLiteral("изменения"),
+         QStringLiteral("Изменения после закрытия месяца"),
+         [](Database& db, SpreadsheetWriter& writer, const ExportChoice& c) {
+             return exportMonthChanges(*openChangesSinceClose(db, c.month, c.year),
+                                       *openCloseHistory(db, c.month, c.year), writer, c.month,
+                                       c.year);
+         },
+         {}},
         {QStringLiteral("output"),
          QStringLiteral("выпуск"),
          QStringLiteral("Выпуск за период (таблица сводных отчетов)"),

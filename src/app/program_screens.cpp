@@ -5,8 +5,8 @@
 namespace sdelka {
 
 ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
-    : workerEditor(dm), productEditor(dm), products(dm, productEditor), operationEditor(dm),
-      norms(dm), operations(dm, operationEditor, norms, sharedWriter),
+    : dm_(dm), workerEditor(dm), productEditor(dm), products(dm, productEditor),
+      operationEditor(dm), norms(dm), operations(dm, operationEditor, norms, sharedWriter),
       workers(dm, workerEditor, hoursDialog), typeEditor(dm), types(dm, typeEditor),
       positionEditor(dm, workers, operations), groupEditor(dm), groups(dm, groupEditor),
       groupChooser(dm), distribution(dm, workers, groupChooser), householdEntry(dm),
@@ -16,7 +16,7 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
       summaryReports(dm.ADO_DB,
                      {&workersReport, &productsReport, &workersDetailReport, &productsDetailReport},
                      sharedWriter),
-      payStatement(dm.ADO_DB) {
+      payStatement(dm.ADO_DB), monthClose(dm) {
     operationEditor.pickProduct = [this] { return products.pick(); };
     operationEditor.pickType = [this] { return types.pick(); };
     shiftTimesheet.attachMonthSheet(monthSheet);
@@ -34,18 +34,20 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
         owned->setParent(&reg, owned->windowFlags());
     reg.attach({&workers, &products, &operations, &types, &groups, &positionEditor, &distribution,
                 &household, &timesheet, &groupTimesheet, &payrollSummary, &summaryReports,
-                &shiftTimesheet, showStatement});
+                &shiftTimesheet, &monthClose, showStatement});
 }
 
 QList<QWidget*> ProgramScreens::all() {
-    return {&workerEditor,   &productEditor, &products,   &operationEditor, &norms,
-            &operations,     &workers,       &typeEditor, &types,           &hoursDialog,
-            &positionEditor, &groupEditor,   &groups,     &groupChooser,    &distribution,
-            &householdEntry, &household,     &timesheet,  &groupTimesheet,  &payrollSummary,
-            &summaryReports, &shiftTimesheet};
+    return {&workerEditor,   &productEditor,  &products,   &operationEditor, &norms,
+            &operations,     &workers,        &typeEditor, &types,           &hoursDialog,
+            &positionEditor, &groupEditor,    &groups,     &groupChooser,    &distribution,
+            &householdEntry, &household,      &timesheet,  &groupTimesheet,  &payrollSummary,
+            &summaryReports, &shiftTimesheet, &monthClose};
 }
 
 void ProgramScreens::applyRole(Role role) {
+    // The month close records who closed or reopened a month by the role logged in with.
+    dm_.actor.role = roleName(role);
     applyRestrictions(role, all());
     if (role == Role::Warehouse)
         summaryReports.setKind(OutputKind::Finished);

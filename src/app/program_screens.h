@@ -15,6 +15,7 @@
 #include "spreadsheet/spreadsheet_writer.h"
 #include "timesheets/group_timesheet_screens.h"
 #include "timesheets/household_screens.h"
+#include "timesheets/month_close_screen.h"
 #include "timesheets/month_timesheet_screen.h"
 #include "timesheets/shift_timesheet_screen.h"
 #include "widgets/value_dialog.h"
@@ -24,6 +25,8 @@ namespace sdelka {
 // Every screen besides the register and the login window, created once and kept until the
 // program ends, and handed to the register, which opens them.
 class ProgramScreens {
+    TDataModule6& dm_;
+
 public:
     ProgramScreens(TDataModule6& dm, TForm1& reg);
 
@@ -58,6 +61,7 @@ public:
     TForm21 productsDetailReport;
     TForm18 summaryReports;
     PayStatement payStatement;
+    MonthCloseScreen monthClose;
 
     // Every screen but the register, for the role restrictions.
     QList<QWidget*> all();

@@ -1,6 +1,7 @@
 #include "positions/month_close.h"
 
 #include "core/calendar.h"
+#include "data/statements.h"
 #include "positions/ledger_statements.h"
 #include "positions/month_close_statements.h"
 
@@ -76,10 +77,15 @@ QString closedNote(const MonthState& state) {
     return QStringLiteral("Месяц закрыт %1").arg(state.at.date().toString(u"dd.MM.yyyy"));
 }
 
-MonthState MonthCloseStore::state(int month, int year) {
-    if (!installed())
-        return {};
-    DataSet latest(dm_.ADO_DB, QStringLiteral("state"), sql::MonthState);
+namespace {
+
+bool monthCloseIn(Database& db) {
+    return readInt(db, sql::MonthCloseInstalled, QStringLiteral("installed")) > 0;
+}
+
+// The latest close or reopening of the month, where the month close is installed.
+MonthState latestState(Database& db, int month, int year) {
+    DataSet latest(db, QStringLiteral("state"), sql::MonthState);
     latest.setParam(QStringLiteral("month"), month);
     latest.setParam(QStringLiteral("year"), year);
     latest.open();
@@ -87,6 +93,24 @@ MonthState MonthCloseStore::state(int month, int year) {
         return {};
     return {latest.field(QStringLiteral("closed")).toInt() > 0,
             latest.field(QStringLiteral("at")).toDateTime()};
+}
+
+} // namespace
+
+MonthState readMonthState(Database& db, int month, int year) {
+    if (!monthCloseIn(db))
+        return {};
+    return latestState(db, month, year);
+}
+
+QString closedNoteOf(Database& db, int month, int year) {
+    return closedNote(readMonthState(db, month, year));
+}
+
+MonthState MonthCloseStore::state(int month, int year) {
+    if (!installed())
+        return {};
+    return latestState(dm_.ADO_DB, month, year);
 }
 
 bool MonthCloseStore::lockMonth(int month, int year) {
@@ -139,19 +163,28 @@ std::unique_ptr<DataSet> MonthCloseStore::openMonths() {
     return months;
 }
 
-std::unique_ptr<DataSet> MonthCloseStore::openHistory(int month, int year) {
-    auto history =
-        std::make_unique<DataSet>(dm_.ADO_DB, QStringLiteral("history"), sql::MonthCloseHistory);
+namespace {
+
+void requireMonthClose(Database& db) {
+    if (!monthCloseIn(db))
+        throw Refusal(monthCloseMissingText());
+}
+
+} // namespace
+
+std::unique_ptr<DataSet> openCloseHistory(Database& db, int month, int year) {
+    requireMonthClose(db);
+    auto history = std::make_unique<DataSet>(db, QStringLiteral("history"), sql::MonthCloseHistory);
     history->setParam(QStringLiteral("month"), month);
     history->setParam(QStringLiteral("year"), year);
     history->open();
     return history;
 }
 
-std::unique_ptr<DataSet> MonthCloseStore::openChanges(int month, int year) {
+std::unique_ptr<DataSet> openChangesSinceClose(Database& db, int month, int year) {
+    requireMonthClose(db);
     const MonthRange range = monthRange(month, year);
-    auto changes =
-        std::make_unique<DataSet>(dm_.ADO_DB, QStringLiteral("changes"), sql::ChangesSinceClose);
+    auto changes = std::make_unique<DataSet>(db, QStringLiteral("changes"), sql::ChangesSinceClose);
     changes->setParam(QStringLiteral("month"), month);
     changes->setParam(QStringLiteral("year"), year);
     changes->setParam(QStringLiteral("first"), range.first);

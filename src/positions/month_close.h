@@ -63,6 +63,12 @@ struct MonthState {
 // 05.12.2026"; nothing for an open month.
 QString closedNote(const MonthState& state);
 
+// A month's state as a document built from any connection reads it (an open month where the
+// database has no month close).
+MonthState readMonthState(Database& db, int month, int year);
+// The same as the heading's note.
+QString closedNoteOf(Database& db, int month, int year);
+
 // Closes and reopens months. A close stores, in one transaction, who closed the month and the
 // month's figures per worker and kind as the timesheets sum them; it takes the month's lock
 // exclusively, so it waits for every write in flight and no write gets in after it. Every close
@@ -87,12 +93,6 @@ public:
     // "month_name", "closed", "state", "who", "reason", "closed_money", "closed_hours",
     // "reopenings".
     std::unique_ptr<DataSet> openMonths();
-    // Every close and reopening of a month, oldest first.
-    std::unique_ptr<DataSet> openHistory(int month, int year);
-    // What changed since the close the month was last reopened after: "fio", "kind_name",
-    // "money_before", "money_after", "money_change", "hours_before", "hours_after",
-    // "hours_change", one row per worker and kind that differs.
-    std::unique_ptr<DataSet> openChanges(int month, int year);
 
 private:
     // The month's lock, exclusively; then whether it is closed.
@@ -100,6 +100,13 @@ private:
 
     TDataModule6& dm_;
 };
+
+// Every close and reopening of a month, oldest first.
+std::unique_ptr<DataSet> openCloseHistory(Database& db, int month, int year);
+// What changed since the close the month was last reopened after: "fio", "kind_name",
+// "money_before", "money_after", "money_change", "hours_before", "hours_after",
+// "hours_change", one row per worker and kind that differs.
+std::unique_ptr<DataSet> openChangesSinceClose(Database& db, int month, int year);
 
 // The message a screen shows when the month close is not in the database.
 QString monthCloseMissingText();

@@ -16,6 +16,7 @@
 #include "reports/summary_reports_screen.h"
 #include "timesheets/group_timesheet_screens.h"
 #include "timesheets/household_screens.h"
+#include "timesheets/month_close_screen.h"
 #include "timesheets/month_timesheet_screen.h"
 #include "timesheets/shift_timesheet_screen.h"
 #include "widgets/busy_scope.h"
@@ -104,6 +105,8 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     N11->addMenu(N15);
     N17 = item(N11, QStringLiteral("Общий табель"), "N17", this);
     N23 = item(N11, QStringLiteral("Общий табель ЗП"), "N23", this);
+    N11->addSeparator();
+    MonthCloseItem = item(N11, QStringLiteral("Закрытие месяцев"), "MonthCloseItem", this);
     N7 = submenu(this, QStringLiteral("Отчеты"), "N7");
     N10 = item(N7, QStringLiteral("Сводные отчеты"), "N10", this);
     MainMenu->addMenu(N2);
@@ -120,10 +123,11 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     RadioButton1->setChecked(true);
     CBox1 = named(new QCheckBox(QStringLiteral("Выходной")), "CBox1");
     DateT = dayPicker("DateT");
+    MonthClosedLabel = alertLabel("MonthClosedLabel");
 
     auto* top = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{RadioButton1, RadioButton2, RadioButton3,
-                                                      RadioButton4, CBox1, DateT})
+                                                      RadioButton4, CBox1, DateT, MonthClosedLabel})
         top->addWidget(w);
     top->addStretch();
 
@@ -201,7 +205,8 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     // controls stay visible but cannot be used.
     for (QWidget* w : std::initializer_list<QWidget*>{Button1, Button2, Button5, Button6, Button7})
         w->setEnabled(false);
-    for (QAction* a : {Copy, N1, N3, N4, N6, N8, N9, N13, N20, N22, N18, N19, N17, N23, N10})
+    for (QAction* a :
+         {Copy, N1, N3, N4, N6, N8, N9, N13, N20, N22, N18, N19, N17, N23, MonthCloseItem, N10})
         a->setEnabled(false);
 
     // The keys of the list: Insert adds, F2 or Enter changes, Delete deletes, Ctrl+Insert copies.
@@ -243,6 +248,20 @@ void TForm1::reloadLists() {
     }
     for (int shift = 1; shift <= 4; ++shift)
         dm_.shiftList(shift).open();
+    monthClosed_ = MonthCloseStore(dm_).stateOf(DateT->date()).closed;
+    followMonthState();
+}
+
+void TForm1::followMonthState() {
+    showAlert(MonthClosedLabel, monthClosed_ ? QStringLiteral("Месяц закрыт") : QString());
+    if (screens_.positions)
+        enableUnlessRestricted(Button1, !monthClosed_);
+    if (screens_.distribution) {
+        enableUnlessRestricted(Button6, !monthClosed_);
+        enableUnlessRestricted(Button7, !monthClosed_);
+    }
+    enableUnlessRestricted(Button3, !monthClosed_);
+    followCurrentRow();
 }
 
 void TForm1::activate() {
@@ -405,6 +424,11 @@ void TForm1::attachMonthEnd() {
         connect(N23, &QAction::triggered, this,
                 guarded([this] { openScreen([this] { screens_.payrollSummary->open(); }); }));
     }
+    if (screens_.monthClose) {
+        MonthCloseItem->setEnabled(true);
+        connect(MonthCloseItem, &QAction::triggered, this,
+                guarded([this] { openScreen([this] { screens_.monthClose->open(); }); }));
+    }
     if (screens_.shiftTimesheet) {
         N13->setEnabled(true);
         connect(N13, &QAction::triggered, this, guarded([this] {
@@ -460,7 +484,8 @@ bool TForm1::currentRowIsShare() const {
 void TForm1::followCurrentRow() {
     if (!screens_.positions)
         return;
-    const bool editable = !dm_.shiftList(CurrentShift).isEmpty() && !currentRowIsShare();
+    const bool editable =
+        !monthClosed_ && !dm_.shiftList(CurrentShift).isEmpty() && !currentRowIsShare();
     enableUnlessRestricted(Button2, editable);
     enableUnlessRestricted(Copy, editable);
 }

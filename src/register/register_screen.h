@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -29,6 +30,7 @@ class TForm27;
 class TForm30;
 class TForm31;
 class TForm33;
+class MonthCloseScreen;
 enum class DistributionKind;
 
 // The screens the register opens; each control whose screen is here can be used.
@@ -46,6 +48,7 @@ struct RegisterScreens {
     TForm30* payrollSummary = nullptr;
     TForm18* summaryReports = nullptr;
     TForm19* shiftTimesheet = nullptr;
+    MonthCloseScreen* monthClose = nullptr;
     // A worker's pay statement of a month.
     std::function<void(int workerId, int month, int year)> payStatement;
 };
@@ -69,6 +72,8 @@ public:
     QRadioButton* RadioButton4;
     QCheckBox* CBox1;
     QDateEdit* DateT;
+    // "Месяц закрыт", while the day shown is in a closed month: then nothing can be written.
+    QLabel* MonthClosedLabel;
     DataGrid* DBGrid2;
     QPushButton* Button1; // "Добавить"
     QPushButton* Button2; // "Изменить"
@@ -102,7 +107,8 @@ public:
     QAction* N19;
     QAction* N17;
     QAction* N23;
-    QMenu* N7; // "Отчеты"
+    QAction* MonthCloseItem; // "Закрытие месяцев"
+    QMenu* N7;               // "Отчеты"
     QAction* N10;
     QAction* N5; // "Выход"
 
@@ -147,8 +153,11 @@ private:
     void openScreen(const std::function<void()>& show);
     // Whether the current position is a share of a helper, painting operator or brigade helper.
     bool currentRowIsShare() const;
-    // "Изменить" and "Копия" can be used on the current row, unless the role forbids them.
+    // "Изменить" and "Копия" can be used on the current row, unless the role forbids them or
+    // the month is closed.
     void followCurrentRow();
+    // The buttons that write follow the state of the shown day's month.
+    void followMonthState();
     // The household works, the month timesheets and the shift timesheet.
     void attachMonthEnd();
     void reloadLists();
@@ -158,6 +167,7 @@ private:
 
     TDataModule6& dm_;
     RegisterScreens screens_;
+    bool monthClosed_ = false;
 };
 
 } // namespace sdelka

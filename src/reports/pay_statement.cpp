@@ -2,6 +2,7 @@
 
 #include "core/calendar.h"
 #include "core/wording.h"
+#include "positions/month_close.h"
 #include "reports/report_builder.h"
 #include "reports/report_output.h"
 #include "reports/report_statements.h"
@@ -48,7 +49,8 @@ struct Worker {
     QString position;
 };
 
-Layout payLayout(const Worker& worker = {}) {
+// `closed` is the note of a closed month, a line of its own under the title.
+Layout payLayout(const Worker& worker = {}, const QString& closed = {}) {
     Layout l;
     l.name = QStringLiteral("PayStatement");
     l.points = 8;
@@ -72,6 +74,8 @@ Layout payLayout(const Worker& worker = {}) {
         {{textCell(0, 48, QStringLiteral("Не принято мастером позиций:")), count,
           textCell(60, 15, QStringLiteral("на сумму")), money},
          5}};
+    if (!closed.isEmpty())
+        heading.lines.insert(heading.lines.begin() + 1, {{textCell(0, 190, closed, true)}, 5});
     heading.background = QColor(244, 244, 244);
     heading.gapAfter = 1;
     l.bands.push_back(heading);
@@ -173,7 +177,8 @@ LoadedReport PayStatement::load(int workerId, int month, int year) const {
                         found.field(QStringLiteral("s_code")).toString().trimmed(),
                         found.field(QStringLiteral("s_staffpos_hl")).toString().trimmed()};
     const MonthRange range = monthRange(month, year);
-    return read(
+    const QString closed = closedNoteOf(database(), month, year);
+    LoadedReport loaded = read(
         [&](DataSet& rows) {
             rows.setParam(QStringLiteral("w_id"), workerId);
             rows.setParam(QStringLiteral("first"), range.first);
@@ -184,7 +189,9 @@ LoadedReport PayStatement::load(int workerId, int month, int year) const {
             .arg(QLocale(QLocale::Russian).standaloneMonthName(month))
             .arg(year),
         monthDocumentName(QStringLiteral("Расчетный листок ") + worker.name, month, year),
-        payLayout(worker));
+        payLayout(worker, closed));
+    loaded.setNote(closed);
+    return loaded;
 }
 
 int PayStatement::workerOfCode(const QString& code) const {
@@ -219,6 +226,8 @@ ExportResult exportPayStatement(const LoadedReport& statement, SpreadsheetWriter
         writer.WriteNumber(1, column, line, value.toDouble());
     };
     text(1, 1, statement.title(), Bold);
+    if (!statement.note().isEmpty())
+        text(6, 1, statement.note(), Bold);
     text(1, 2, QStringLiteral("Не принято мастером позиций:"));
     hours(2, 2, totalOf("unaccepted_count"));
     text(3, 2, QStringLiteral("на сумму"));

@@ -24,6 +24,10 @@ public:
     const DataSet& rows() const { return *rows_; }
     const QString& title() const { return title_; }
     const QString& fileName() const { return fileName_; }
+    // What the heading says beside the title, as a closed month's "Месяц закрыт 05.12.2026";
+    // empty for most reports.
+    const QString& note() const { return note_; }
+    void setNote(QString note) { note_ = std::move(note); }
     const report::Layout& layout() const { return layout_; }
 
     std::vector<report::Page> pages() const;
@@ -37,6 +41,7 @@ private:
     std::unique_ptr<DataSet> rows_;
     QString title_;
     QString fileName_;
+    QString note_;
 };
 
 // A printed report: its statement and its layout. Each load reads the rows of one choice into

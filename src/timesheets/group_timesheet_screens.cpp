@@ -1,5 +1,6 @@
 #include "timesheets/group_timesheet_screens.h"
 
+#include "positions/month_close.h"
 #include "spreadsheet/export_result.h"
 #include "timesheets/timesheet_statements.h"
 #include "widgets/busy_scope.h"
@@ -27,11 +28,12 @@ GroupedMonthScreen::GroupedMonthScreen(TDataModule6& dm, const char* objectName,
     ComboBox1 = monthBox("ComboBox1");
     cb_year = named(new QComboBox, "cb_year");
     cb_year->setMinimumWidth(80);
+    ClosedLabel = alertLabel("ClosedLabel");
     Button1 = pushButton(QStringLiteral("Выход"), "Button1");
 
     auto* bottom = new QHBoxLayout;
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{Button2, Button5, PayStatementButton, ComboBox1, cb_year})
+    for (QWidget* w : std::initializer_list<QWidget*>{Button2, Button5, PayStatementButton,
+                                                      ComboBox1, cb_year, ClosedLabel})
         bottom->addWidget(w);
     bottom->addStretch();
     bottom->addWidget(Button1);
@@ -75,6 +77,7 @@ void GroupedMonthScreen::selectMonth() {
     bindRows(chosenMonth(), chosenYear());
     rows().open();
     layColumns();
+    showAlert(ClosedLabel, closedNoteOf(q_year.database(), chosenMonth(), chosenYear()));
 }
 
 void GroupedMonthScreen::refresh() {

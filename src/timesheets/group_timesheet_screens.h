@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 
 #include <functional>
@@ -27,6 +28,7 @@ public:
     QPushButton* PayStatementButton; // "Расчетный листок" of the current worker's line
     QComboBox* ComboBox1;            // the month
     QComboBox* cb_year;              // the year, over q_year
+    QLabel* ClosedLabel;             // "Месяц закрыт 05.12.2026" over a closed month
     QPushButton* Button1;            // "Выход"
 
     DataSet q_year;

@@ -3,6 +3,7 @@
 #include "core/calendar.h"
 #include "core/sections.h"
 #include "core/wording.h"
+#include "positions/month_close.h"
 #include "timesheets/month_timesheet.h"
 #include "timesheets/timesheet_statements.h"
 
@@ -115,7 +116,7 @@ ExportResult exportGroupTimesheet(const DataSet& rows, SpreadsheetWriter& writer
                                               month, year));
     if (!result.started)
         return result;
-    writeMonthHeading(writer, month, year, 2, GroupFirstDayColumn);
+    writeMonthHeading(writer, rows.database(), month, year, 2, GroupFirstDayColumn);
     writer.WriteText(1, 2,
                      kind == GroupTimesheetKind::Household ? QStringLiteral("ХОЗ. РАБОТЫ")
                                                            : QStringLiteral("СР. СДЕЛЬНАЯ"),
@@ -189,6 +190,8 @@ ExportResult exportPayrollSummary(const DataSet& rows, SpreadsheetWriter& writer
         return result;
     writer.WriteText(1, 1, monthNames().at(month - 1) + QLatin1Char(' ') + QString::number(year),
                      Bold);
+    if (const QString closed = closedNoteOf(rows.database(), month, year); !closed.isEmpty())
+        writer.WriteText(2, 1, closed, Bold);
     writer.WriteText(1, 2, QStringLiteral("Общая ЗП"), Bold);
     writer.WriteText(2, 2, QStringLiteral("Фамилия И.О."), Bold);
     writer.WriteText(3, 2, QStringLiteral("Сумма (р.)"), Bold);

@@ -4,10 +4,12 @@
 #include "core/position_rules.h"
 #include "core/wording.h"
 #include "data/reserved_ids.h"
+#include "positions/month_close.h"
 #include "timesheets/timesheet_statements.h"
 #include "widgets/controls.h"
 #include "widgets/list_keys.h"
 #include "widgets/messages.h"
+#include "widgets/restriction.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -263,9 +265,10 @@ TForm25::TForm25(TDataModule6& dm, TForm24& entry, QWidget* parent)
     DTPcker1 = dayPicker("DTPcker1");
     CBox1 = named(new QCheckBox(QStringLiteral("Выходной")), "CBox1");
     Button8 = pushButton(QStringLiteral("Выход"), "Button8");
+    MonthClosedLabel = alertLabel("MonthClosedLabel");
     auto* bar = new QHBoxLayout;
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{Button5, Button6, Button7, Button1, DTPcker1, CBox1})
+    for (QWidget* w : std::initializer_list<QWidget*>{Button5, Button6, Button7, Button1, DTPcker1,
+                                                      CBox1, MonthClosedLabel})
         bar->addWidget(w);
     bar->addStretch();
     bar->addWidget(Button8);
@@ -307,6 +310,11 @@ void TForm25::reload() {
     fatigue.close();
     fatigue.setParam(QStringLiteral("d_date"), DTPcker1->date());
     fatigue.open();
+    // A day of a closed month is shown, not written.
+    monthClosed_ = MonthCloseStore(dm_).stateOf(DTPcker1->date()).closed;
+    showAlert(MonthClosedLabel, monthClosed_ ? QStringLiteral("Месяц закрыт") : QString());
+    for (QPushButton* write : {Button5, Button6, Button7, Button1})
+        enableUnlessRestricted(write, !monthClosed_);
 }
 
 void TForm25::reloadAt(int row) {
@@ -327,7 +335,7 @@ void TForm25::add() {
 }
 
 void TForm25::change() {
-    if (fatigue.isEmpty())
+    if (fatigue.isEmpty() || monthClosed_)
         return;
     const int row = fatigue.recNo();
     if (entry_.changeEntry(DTPcker1->date(), fatigue))

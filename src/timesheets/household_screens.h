@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -100,6 +101,8 @@ public:
     QDateEdit* DTPcker1;
     QCheckBox* CBox1;     // "Выходной"
     QPushButton* Button8; // "Выход"
+    // "Месяц закрыт", while the day shown is in a closed month: then nothing can be written.
+    QLabel* MonthClosedLabel;
 
     DataSet fatigue;
 
@@ -126,6 +129,7 @@ private:
     TDataModule6& dm_;
     TForm24& entry_;
     bool settingDate_ = false;
+    bool monthClosed_ = false;
 };
 
 } // namespace sdelka

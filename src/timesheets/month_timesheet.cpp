@@ -3,6 +3,7 @@
 #include "core/calendar.h"
 #include "core/wording.h"
 #include "data/reserved_ids.h"
+#include "positions/month_close.h"
 #include "timesheets/timesheet_statements.h"
 
 namespace sdelka {
@@ -64,10 +65,12 @@ MonthTotals readMonthTotals(TDataModule6& dm, int month, int year) {
     return result;
 }
 
-void writeMonthHeading(SpreadsheetWriter& writer, int month, int year, int nameColumn,
+void writeMonthHeading(SpreadsheetWriter& writer, Database& db, int month, int year, int nameColumn,
                        int firstDayColumn) {
     writer.WriteText(1, 1, monthNames().at(month - 1) + QLatin1Char(' ') + QString::number(year),
                      SpreadsheetWriter::TextStyle::Bold);
+    if (const QString closed = closedNoteOf(db, month, year); !closed.isEmpty())
+        writer.WriteText(firstDayColumn, 1, closed, SpreadsheetWriter::TextStyle::Bold);
     writer.WriteText(nameColumn, 2, QStringLiteral("Фамилия И.О."),
                      SpreadsheetWriter::TextStyle::Bold);
     for (int d = 1; d <= 31; ++d)
@@ -93,7 +96,7 @@ ExportResult exportTimesheet(const DataSet& rows, SpreadsheetWriter& writer, Tim
     const auto heading = [&writer](int column, int row, const QString& text) {
         writer.WriteText(column, row, text, SpreadsheetWriter::TextStyle::Bold);
     };
-    writeMonthHeading(writer, month, year, 1, 3);
+    writeMonthHeading(writer, rows.database(), month, year, 1, 3);
     heading(34, 2, QStringLiteral("Итого (ч.)"));
     heading(35, 2, QStringLiteral("Итого (р.)"));
     if (layout.rateColumn)

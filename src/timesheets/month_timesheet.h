@@ -45,8 +45,9 @@ MonthTotals readMonthTotals(TDataModule6& dm, int month, int year);
 
 // The heading every month spreadsheet starts with: the month and year bold on row 1, then on
 // row 2 "Фамилия И.О." in the name column and the day numbers 1 to 31 (as numbers) from the
-// given column on; both rows stay in view while the sheet scrolls.
-void writeMonthHeading(SpreadsheetWriter& writer, int month, int year, int nameColumn,
+// given column on; both rows stay in view while the sheet scrolls. A closed month says so on
+// row 1 ("Месяц закрыт 05.12.2026"), above the first day.
+void writeMonthHeading(SpreadsheetWriter& writer, Database& db, int month, int year, int nameColumn,
                        int firstDayColumn);
 
 // The month's timesheet of a mode, opened.

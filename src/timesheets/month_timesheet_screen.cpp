@@ -3,12 +3,14 @@
 #include "core/calendar.h"
 #include "core/wording.h"
 #include "positions/hours_ledger.h"
+#include "positions/month_close.h"
 #include "spreadsheet/export_result.h"
 #include "timesheets/timesheet_statements.h"
 #include "widgets/busy_scope.h"
 #include "widgets/controls.h"
 #include "widgets/messages.h"
 #include "widgets/month_grid.h"
+#include "widgets/restriction.h"
 #include "widgets/window_size.h"
 
 #include <QApplication>
@@ -71,9 +73,11 @@ TForm27::TForm27(TDataModule6& dm, QWidget* parent)
     price7 = boldLabel(QString(), "price7", Qt::AlignCenter);
     price = boldLabel(QString(), "price", Qt::AlignCenter);
     all_price = boldLabel(QString(), "all_price", Qt::AlignCenter);
+    ClosedLabel = alertLabel("ClosedLabel");
     auto* panel = new QHBoxLayout;
     panel->addWidget(ComboBox1);
     panel->addWidget(cb_year);
+    panel->addWidget(ClosedLabel);
     panel->addStretch();
     for (auto [title, value] : {std::pair{QStringLiteral("Ср. сдел.:"), price8},
                                 {QStringLiteral("Хоз. работы:"), price7},
@@ -180,6 +184,10 @@ void TForm27::selectMonth() {
     TabelSet->open();
     showTotals();
     layColumns();
+    // A closed month's ledger is not rebuilt: the rebuild would be refused anyway.
+    const QString closed = closedNoteOf(dm_.ADO_DB, chosenMonth(), chosenYear());
+    showAlert(ClosedLabel, closed);
+    enableUnlessRestricted(Button3, closed.isEmpty());
 }
 
 void TForm27::showTotals() {

@@ -29,6 +29,7 @@ public:
     QLabel* price7;                  // "Хоз. работы:"
     QLabel* price;                   // "Сделка:"
     QLabel* all_price;               // "Итого:"
+    QLabel* ClosedLabel;             // "Месяц закрыт 05.12.2026" over a closed month
     QPushButton* Button2;            // "Excel"
     QPushButton* Button5;            // "Обновить"
     QPushButton* Button3;            // "Перестроить"

@@ -2,6 +2,7 @@
 
 #include "core/calendar.h"
 #include "core/wording.h"
+#include "positions/month_close.h"
 #include "reports/report_statements.h"
 #include "timesheets/month_timesheet.h"
 
@@ -56,7 +57,7 @@ ExportResult exportShiftTimesheet(Database& db, SpreadsheetWriter& writer, int m
         beginExport(writer, monthDocumentName(QStringLiteral("Табель по времени"), month, year));
     if (!result.started)
         return result;
-    writeMonthHeading(writer, month, year, 1, 2);
+    writeMonthHeading(writer, db, month, year, 1, 2);
     writer.WriteText(33, 2, QStringLiteral("Итого"), SpreadsheetWriter::TextStyle::Bold);
 
     const int total = rows.recordCount();

@@ -3,6 +3,7 @@
 #include "core/calendar.h"
 #include "core/wording.h"
 #include "positions/hours_ledger.h"
+#include "positions/month_close.h"
 #include "spreadsheet/export_result.h"
 #include "timesheets/month_timesheet.h"
 #include "timesheets/shift_timesheet.h"
@@ -10,6 +11,7 @@
 #include "widgets/busy_scope.h"
 #include "widgets/controls.h"
 #include "widgets/messages.h"
+#include "widgets/restriction.h"
 #include "widgets/window_size.h"
 
 #include <QApplication>
@@ -82,10 +84,12 @@ TForm19::TForm19(TDataModule6& dm, QWidget* parent)
     ComboBox1 = monthBox("ComboBox1");
     ComboBox2 = named(new QComboBox, "ComboBox2");
     ComboBox2->setMinimumWidth(80);
+    ClosedLabel = alertLabel("ClosedLabel");
     Button5 = pushButton(QStringLiteral("Обновить"), "Button5");
     Button4 = pushButton(QStringLiteral("Выход"), "Button4");
     auto* bottom = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{Button6, ComboBox1, ComboBox2, Button5})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Button6, ComboBox1, ComboBox2, Button5, ClosedLabel})
         bottom->addWidget(w);
     bottom->addStretch();
     bottom->addWidget(Button4);
@@ -192,6 +196,10 @@ void TForm19::selectMonth() {
         ledger->open();
     }
     layColumns();
+    // A closed month's ledger is not rebuilt: the rebuild would be refused anyway.
+    const QString closed = closedNoteOf(dm_.ADO_DB, shownMonth_, shownYear_);
+    showAlert(ClosedLabel, closed);
+    enableUnlessRestricted(Button1, closed.isEmpty());
 }
 
 void TForm19::refresh() {

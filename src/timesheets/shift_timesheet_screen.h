@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -38,6 +39,7 @@ public:
     QPushButton* Button6; // "Печать"
     QComboBox* ComboBox1; // the month
     QComboBox* ComboBox2; // the year, over q_year
+    QLabel* ClosedLabel;  // "Месяц закрыт 05.12.2026" over a closed month
     QPushButton* Button5; // "Обновить"
     QPushButton* Button4; // "Выход"
 

@@ -11,6 +11,19 @@ QPushButton* pushButton(const QString& text, const char* name) {
     return b;
 }
 
+QLabel* alertLabel(const char* name) {
+    auto* label = named(new QLabel, name);
+    label->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+void showAlert(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
 QLineEdit* readOnlyEdit(const char* name) {
     auto* e = named(new QLineEdit, name);
     e->setReadOnly(true);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
@@ -21,6 +22,11 @@ template <typename T> T* named(T* object, const char* name) {
 QPushButton* pushButton(const QString& text, const char* name);
 // A box that shows a value the user cannot type over.
 QLineEdit* readOnlyEdit(const char* name);
+
+// A warning in dark red bold ("Месяц закрыт"), hidden while it has nothing to say; showAlert
+// gives it its text and shows it, or hides it for an empty text.
+QLabel* alertLabel(const char* name);
+void showAlert(QLabel* label, const QString& text);
 
 // Fills a control with a colour and sets its text bold, or gives it back its normal face.
 void paintControl(QWidget* control, std::optional<QColor> colour, bool bold);

@@ -1,3 +1,4 @@
+#include "positions/month_close.h"
 #include "support/screen_helpers.h"
 #include "support/screens_fixture.h"
 
@@ -32,6 +33,7 @@ enum class Field {
     HelperHours,   // TForm132 "Отработано (ч.)"
     OperatorHours, // TForm33 "Отработано (ч.)"
     EntryHours,    // TForm24 hours of a household-works entry
+    ReopenReason,  // the reason "Открыть месяц" asks for on the month close screen
 };
 
 enum class Outcome {
@@ -119,6 +121,10 @@ std::vector<Case> cases() {
          "В сутках 24 часа: больше за один день записать нельзя."},
         {"EntryHoursZero", EntryHours, "0", Refused, "Нужно завести количество!"},
         {"EntryHoursEmpty", EntryHours, "", Refused, "Нужно завести количество!"},
+        {"ReasonQuoted", ReopenReason, Quoted, Stored, {}},
+        {"ReasonLong", ReopenReason, Long, Stored, {}},
+        {"ReasonBlank", ReopenReason, Blanks, Refused,
+         "Укажите причину: без нее месяц не открывается."},
     };
 }
 
@@ -290,6 +296,22 @@ protected:
         return held;
     }
 
+    // The reason a closed December is reopened for.
+    QString enterReason(const QString& typed) {
+        addPosition(1, 1, 1, Day.toString(Qt::ISODate), "ok");
+        MonthCloseStore(*dm_).close(Day.month(), Day.year());
+        MonthCloseScreen& screen = screens->monthClose;
+        screen.prepare();
+        QString held;
+        whenModal([&held, typed](QWidget* w) {
+            auto* box = w->findChild<QLineEdit*>();
+            held = retype(box, typed);
+            static_cast<QDialog*>(w)->accept();
+        });
+        screen.ReopenButton->click();
+        return held;
+    }
+
     Target target(Field field) {
         const QString position = "select %1 from accounts_dep.smena order by id desc limit 1";
         const QString positions = "select count(*) from accounts_dep.smena";
@@ -357,6 +379,10 @@ protected:
             return {[this](const QString& t) { return enterEntryHours(t); },
                     "select count(*) from accounts_dep.fatigue",
                     "select cnt from accounts_dep.fatigue order by id desc limit 1"};
+        case Field::ReopenReason:
+            return {[this](const QString& t) { return enterReason(t); },
+                    "select count(*) from accounts_dep.sdelka_month_close where not closed",
+                    "select reason from accounts_dep.sdelka_month_close order by id desc limit 1"};
         }
         return {};
     }

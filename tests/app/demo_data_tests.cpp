@@ -1,3 +1,4 @@
+#include "positions/month_close.h"
 #include "register/register_screen.h"
 #include "support/db_fixture.h"
 #include "timesheets/group_timesheets.h"
@@ -58,6 +59,20 @@ TEST_F(DemoDataTest, TheDemoShopLoadsWithItsLedgerInStep) {
                   .toInt());
     dm_->Oper.open();
     EXPECT_GT(dm_->Oper.recordCount(), 100);
+
+    // The previous month is closed again after a reopening, and what changed in between is the
+    // foreman's one correction: the demo's closes kept the figures the program takes.
+    const QDate previous = QDate::currentDate().addMonths(-1);
+    EXPECT_TRUE(MonthCloseStore(*dm_).stateOf(previous).closed);
+    const auto changes = openChangesSinceClose(*db_, previous.month(), previous.year());
+    ASSERT_EQ(changes->recordCount(), 1);
+    EXPECT_EQ(changes->field("w_id").toInt(), 1);
+    EXPECT_EQ(changes->field("kind_name").toString(), "Сделка");
+    EXPECT_GT(changes->decimal<2>(0, "money_change"), Money());
+    EXPECT_EQ(changes->decimal<6>(0, "hours_change"), Fixed<6>());
+    // Open again, so that the rebuilds below may run.
+    exec("delete from accounts_dep.sdelka_month_snapshot; delete from "
+         "accounts_dep.sdelka_month_close");
 
     // Every month of entries shows in all four timesheets, and its household rows are those a
     // rebuild of the month makes.

@@ -3,6 +3,7 @@
 
 #include "app/export_command.h"
 #include "positions/hours_ledger.h"
+#include "positions/month_close.h"
 #include "reports/pay_statement.h"
 #include "reports/report_forms.h"
 #include "reports/report_output.h"
@@ -11,6 +12,7 @@
 #include "support/xlsx_reader.h"
 #include "timesheets/group_timesheets.h"
 #include "timesheets/household_store.h"
+#include "timesheets/month_close_report.h"
 #include "timesheets/month_timesheet.h"
 #include "timesheets/shift_timesheet.h"
 
@@ -93,6 +95,11 @@ TEST_F(ExportCommandTest, EveryKindWritesWhatItsScreenWrites) {
             return exportTimesheet(*openTimesheet(*db_, mode, 3, 2026), w, mode, 3, 2026, {});
         });
     };
+    // March paid, reopened and corrected by one piece: what changed since its close.
+    MonthCloseStore(*dm_).close(3, 2026);
+    MonthCloseStore(*dm_).reopen(3, 2026, "поправка");
+    exec("update accounts_dep.smena set kol_vo = kol_vo + 1 where id = (select min(id) from "
+         "accounts_dep.smena where data >= '2026-03-01' and data < '2026-04-01')");
     const std::vector<std::pair<QString, QStringList>> sheets = {
         {"piecework", timesheet(TimesheetMode::Piecework)},
         {"хоз", timesheet(TimesheetMode::Household)},
@@ -113,6 +120,10 @@ TEST_F(ExportCommandTest, EveryKindWritesWhatItsScreenWrites) {
          })},
         {"shifts", spreadsheet([&](SpreadsheetWriter& w) {
              return exportShiftTimesheet(*db_, w, 3, 2026, {});
+         })},
+        {"изменения", spreadsheet([&](SpreadsheetWriter& w) {
+             return exportMonthChanges(*openChangesSinceClose(*db_, 3, 2026),
+                                       *openCloseHistory(*db_, 3, 2026), w, 3, 2026);
          })},
         {"output", spreadsheet([&](SpreadsheetWriter& w) {
              return exportOutput(*openOutput(*db_, period, OutputKind::All), w, period, {});

@@ -7,6 +7,7 @@
 #include "support/screen_helpers.h"
 #include "timesheets/group_timesheet_screens.h"
 #include "timesheets/household_screens.h"
+#include "timesheets/month_close_screen.h"
 #include "timesheets/month_timesheet_screen.h"
 #include "timesheets/shift_timesheet_screen.h"
 
@@ -267,6 +268,31 @@ TEST_F(LostServerTest, TheMonthEndScreensShowTheDriversTextAndWriteNothingHalfwa
          std::initializer_list<GroupedMonthScreen*>{&byGroup, &payroll})
         screen->Button5->click();
     EXPECT_TRUE(log.empty()) << log.last().toStdString();
+}
+
+TEST_F(LostServerTest, TheMonthCloseShowsTheDriversTextAndClosesNothingHalfway) {
+    TDataModule6 dm(*db);
+    MonthCloseScreen screen(dm);
+    screen.prepare();
+    ASSERT_EQ(screen.MonthsGrid->model()->rowCount(), 1);
+    MessageLog log;
+
+    cluster.stop();
+    screen.CloseButton->click();
+    ASSERT_EQ(log.boxes().size(), 2u); // the question, then the failure
+    EXPECT_EQ(log.boxes().back().kind, MessageKind::Error);
+    EXPECT_TRUE(saysTheServerIsGone(log.last())) << log.last().toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stayed";
+    log.clear();
+
+    ASSERT_NO_FATAL_FAILURE(cluster.start());
+    EXPECT_EQ(cluster.sql("select count(*) from accounts_dep.sdelka_month_close"), "0");
+    EXPECT_EQ(cluster.sql("select count(*) from accounts_dep.sdelka_month_snapshot"), "0");
+    screen.CloseButton->click();
+    ASSERT_EQ(log.boxes().size(), 1u);
+    EXPECT_EQ(log.boxes().front().kind, MessageKind::Question);
+    EXPECT_EQ(cluster.sql("select count(*) from accounts_dep.sdelka_month_snapshot"), "1");
+    EXPECT_FALSE(screen.CloseButton->isEnabled());
 }
 
 TEST_F(LostServerTest, ACommitThatLosesTheServerFailsAndLeavesNoTransactionBehind) {

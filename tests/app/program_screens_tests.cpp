@@ -17,13 +17,27 @@ TEST_F(ProgramScreensTest, EveryBuiltScreenOpensFromTheRegisterWhichThenShowsTod
     dm_->Smena1.first();
 
     const std::pair<QObject*, const char*> openers[] = {
-        {reg.N1, "TForm5"},       {reg.N3, "TForm3"},       {reg.N4, "TForm4"},
-        {reg.N6, "TForm8"},       {reg.N8, "TForm26"},      {reg.Button1, "TForm11"},
-        {reg.Button2, "TForm11"}, {reg.Copy, "TForm11"},    {reg.Button6, "TForm33"},
-        {reg.Button7, "TForm33"}, {reg.Button5, "TForm25"}, {reg.N9, "TForm27"},
-        {reg.N20, "TForm27"},     {reg.N18, "TForm27"},     {reg.N17, "TForm27"},
-        {reg.N10, "TForm18"},     {reg.N13, "TForm19"},     {reg.N22, "TForm31"},
-        {reg.N19, "TForm31"},     {reg.N23, "TForm30"},
+        {reg.N1, "TForm5"},
+        {reg.N3, "TForm3"},
+        {reg.N4, "TForm4"},
+        {reg.N6, "TForm8"},
+        {reg.N8, "TForm26"},
+        {reg.Button1, "TForm11"},
+        {reg.Button2, "TForm11"},
+        {reg.Copy, "TForm11"},
+        {reg.Button6, "TForm33"},
+        {reg.Button7, "TForm33"},
+        {reg.Button5, "TForm25"},
+        {reg.N9, "TForm27"},
+        {reg.N20, "TForm27"},
+        {reg.N18, "TForm27"},
+        {reg.N17, "TForm27"},
+        {reg.N10, "TForm18"},
+        {reg.N13, "TForm19"},
+        {reg.N22, "TForm31"},
+        {reg.N19, "TForm31"},
+        {reg.N23, "TForm30"},
+        {reg.MonthCloseItem, "MonthCloseScreen"},
     };
     for (const auto& [opener, screen] : openers) {
         QString opened;

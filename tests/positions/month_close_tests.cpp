@@ -208,16 +208,16 @@ TEST_F(MonthCloseTest, TheSnapshotIsTheTimesheetsAndEveryCloseAndReopeningIsKept
     EXPECT_TRUE(months->value(1, "state").toString().startsWith("закрыт "));
     EXPECT_EQ(months->value(1, "closed_money").toString(), "1400.00");
     EXPECT_EQ(months->value(1, "reopenings").toInt(), 1);
-    EXPECT_EQ(closer().openHistory(3, 2026)->recordCount(), 3);
+    EXPECT_EQ(openCloseHistory(*db_, 3, 2026)->recordCount(), 3);
 }
 
 // After a reopening, a correction shows as exactly that worker's difference, also once the month
 // is closed again; before any reopening there is nothing to show.
 TEST_F(MonthCloseTest, TheChangesSinceTheCloseAreTheCorrectedWorkersDifference) {
     closer().close(3, 2026);
-    EXPECT_EQ(closer().openChanges(3, 2026)->recordCount(), 0);
+    EXPECT_EQ(openChangesSinceClose(*db_, 3, 2026)->recordCount(), 0);
     closer().reopen(3, 2026, "исправление мастера");
-    EXPECT_EQ(closer().openChanges(3, 2026)->recordCount(), 0);
+    EXPECT_EQ(openChangesSinceClose(*db_, 3, 2026)->recordCount(), 0);
     PositionStore(*dm_).update(3, position(2, QDate(2026, 3, 5), 7));
     exec("update accounts_dep.smena set kol_vo = 13 where id = 3");
     const auto line = [](const DataSet& changes, int r) {
@@ -230,7 +230,7 @@ TEST_F(MonthCloseTest, TheChangesSinceTheCloseAreTheCorrectedWorkersDifference) 
     for (bool closedAgain : {false, true}) {
         if (closedAgain)
             closer().close(3, 2026);
-        const auto changes = closer().openChanges(3, 2026);
+        const auto changes = openChangesSinceClose(*db_, 3, 2026);
         ASSERT_EQ(changes->recordCount(), 1) << closedAgain;
         EXPECT_EQ(line(*changes, 0), "Петров П.П.|Сделка|45.00|52.50|7.50|8|9|1") << closedAgain;
     }
