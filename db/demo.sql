@@ -17,6 +17,18 @@
 
 BEGIN;
 
+-- The shop's history is loaded, not made by anyone: the change history's
+-- triggers stay off until the corrections at the end, which it records.
+DO $$
+DECLARE
+  t record;
+BEGIN
+  FOR t IN SELECT tgrelid::regclass AS r FROM pg_trigger WHERE tgname = 'sdelka_journal' LOOP
+    EXECUTE format('ALTER TABLE %s %s TRIGGER sdelka_journal', t.r, 'DISABLE');
+  END LOOP;
+END
+$$;
+
 -- ---------------------------------------------------------------------------
 -- Look-up tables of the worker editor
 -- ---------------------------------------------------------------------------
@@ -528,6 +540,19 @@ $$;
 
 SELECT pg_temp.demo_close((date_trunc('month', current_date) - interval '1 month')::date,
                           now() - interval '2 days');
+
+DO $$
+DECLARE
+  t record;
+BEGIN
+  FOR t IN SELECT tgrelid::regclass AS r FROM pg_trigger WHERE tgname = 'sdelka_journal' LOOP
+    EXECUTE format('ALTER TABLE %s %s TRIGGER sdelka_journal', t.r, 'ENABLE');
+  END LOOP;
+END
+$$;
+SELECT set_config('sdelka.role', 'полный доступ', true), set_config('sdelka.os_user', 'buh', true),
+       set_config('sdelka.host', 'buh-pc', true),
+       set_config('sdelka.reason', 'Мастер поправил выработку Иванова: 10 шт. не внесены', true);
 
 INSERT INTO accounts_dep.sdelka_month_close (year, month, closed, at, app_role, os_user, host, reason)
 SELECT extract(year FROM d), extract(month FROM d), false, now() - interval '1 day 3 hours',

@@ -56,3 +56,13 @@ CREATE INDEX IF NOT EXISTS gds_and_srv_id_class_item_idx
 DROP INDEX IF EXISTS cmn_contractor.person_s_code_id_idx;
 CREATE INDEX IF NOT EXISTS person_code_id_idx ON cmn_contractor.person
   ((case when s_code ~ '^[0-9]{1,15}$' then s_code::t_id end));
+
+-- Change history screen: the records of a period, newest first. The journal comes with
+-- db/upgrade.sql; run on a database without it, this changes nothing.
+DO $$
+BEGIN
+  IF to_regclass('accounts_dep.sdelka_journal') IS NOT NULL THEN
+    CREATE INDEX IF NOT EXISTS sdelka_journal_at_idx ON accounts_dep.sdelka_journal (at, id);
+  END IF;
+END
+$$;

@@ -435,6 +435,6 @@ GRANT USAGE ON DOMAIN public.t_id, public.t_integer, public.t_money TO sys;
 -- them in an enterprise database, recorded at the schema version this build
 -- knows (schema::BuildSchemaVersion in src/data/schema_requirements.h).
 \ir upgrade.sql
-INSERT INTO accounts_dep.sdelka_schema (version) VALUES (2);
+INSERT INTO accounts_dep.sdelka_schema (version) VALUES (3);
 
 COMMIT;

@@ -83,4 +83,159 @@ $$;
 GRANT SELECT, INSERT ON accounts_dep.sdelka_month_close, accounts_dep.sdelka_month_snapshot TO sys;
 GRANT EXECUTE ON FUNCTION accounts_dep.sdelka_month_closed(integer, integer) TO sys;
 
+-- The change history.  Every insert, change and deletion of a position, a
+-- household or average-piecework entry, a norm, an operation, a product, a
+-- worker, an operation type or a nomenclature group is a row here, written
+-- by a trigger in the same transaction as the change, whichever program made
+-- it.  Who: the program passes its login role, the operating system's user
+-- and the host through the settings sdelka.role, sdelka.os_user and
+-- sdelka.host, and the reason asked of the user through sdelka.reason (for
+-- its transaction only); the database user is the session's.  A change
+-- keeps only the columns it changed, before and after; an insert or a
+-- deletion the whole row.  `changes` says it in words ("Кол-во: 60 → 40").
+-- The hours ledger is derived and is not journalled row by row: each of its
+-- rebuilds is one row ("rebuild").
+CREATE TABLE IF NOT EXISTS accounts_dep.sdelka_journal (
+  id         bigint      GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  at         timestamptz NOT NULL DEFAULT now(),
+  app_role   text        NOT NULL DEFAULT '',
+  db_user    text        NOT NULL DEFAULT session_user,
+  os_user    text        NOT NULL DEFAULT '',
+  host       text        NOT NULL DEFAULT '',
+  reason     text        NOT NULL DEFAULT '',
+  table_name text        NOT NULL,
+  row_id     bigint,
+  action     text        NOT NULL CHECK (action IN ('insert', 'update', 'delete', 'rebuild')),
+  w_id       integer,
+  day        date,
+  before     jsonb,
+  after      jsonb,
+  changes    text        NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS sdelka_journal_row_idx
+  ON accounts_dep.sdelka_journal (table_name, row_id);
+
+-- The columns the journal names in words, per table, in the order it names
+-- them; the other columns are kept in before and after all the same.
+CREATE TABLE IF NOT EXISTS accounts_dep.sdelka_journal_label (
+  table_name  text    NOT NULL,
+  column_name text    NOT NULL,
+  label       text    NOT NULL,
+  ord         integer NOT NULL,
+  PRIMARY KEY (table_name, column_name)
+);
+INSERT INTO accounts_dep.sdelka_journal_label (table_name, column_name, label, ord) VALUES
+  ('smena', 'data', 'Дата', 1), ('smena', 'smena', 'Смена', 2), ('smena', 'w_id', 'Работник', 3),
+  ('smena', 'i_id', 'Изделие', 4), ('smena', 'o_id', 'Операция', 5), ('smena', 'cena', 'Цена', 6),
+  ('smena', 'kol_vo', 'Кол-во', 7), ('smena', 'brak', 'Брак', 8), ('smena', 'time', 'Время', 9),
+  ('smena', 'color', 'Цвет', 10), ('smena', 'ok', 'Отметка', 11), ('smena', 'prize', 'Премия', 12),
+  ('fatigue', 'd_date', 'Дата', 1), ('fatigue', 'id_p', 'Работник', 2), ('fatigue', 'id_o', 'Вид', 3),
+  ('fatigue', 'id_nom', 'Группа', 4), ('fatigue', 'cnt', 'Часы', 5), ('fatigue', 'price', 'Цена', 6),
+  ('fatigue', 'i_night', 'Ночь', 7), ('fatigue', 'i_holiday', 'Выходной', 8),
+  ('norm', 'o_id', 'Операция', 1), ('norm', 'norma', 'Норматив', 2), ('norm', 'price', 'Цена', 3),
+  ('norm', 'prize', 'Премия', 4),
+  ('oper', 'i_id', 'Изделие', 1), ('oper', 'vid', 'Вид операции', 2), ('oper', 'naimen', 'Заготовка', 3),
+  ('oper', 'cena_new', 'Расценка', 4),
+  ('gds_and_srv', 's_caption', 'Марка', 1), ('gds_and_srv', 'massa', 'Расценка', 2),
+  ('gds_and_srv', 'id_class_item', 'Группа', 3),
+  ('person', 'fio', 'ФИО', 1), ('person', 's_staffpos_hl', 'Должность', 2),
+  ('vid_oper', 'vid', 'Операция', 1),
+  ('item', 's_caption', 'Наименование', 1), ('item', 'b_excluded', 'Исключена', 2)
+ON CONFLICT (table_name, column_name) DO UPDATE SET label = EXCLUDED.label, ord = EXCLUDED.ord;
+
+-- One row of the journal, with who from the session's settings.  SECURITY
+-- DEFINER: whoever may change a journalled table writes its record, and no
+-- client may write the journal itself.
+CREATE OR REPLACE FUNCTION accounts_dep.sdelka_journal_write(
+    p_table text, p_row bigint, p_action text, p_worker integer, p_day date, p_before jsonb,
+    p_after jsonb, p_changes text)
+  RETURNS void LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  INSERT INTO accounts_dep.sdelka_journal (app_role, os_user, host, reason, table_name, row_id,
+                                           action, w_id, day, before, after, changes)
+  VALUES (coalesce(current_setting('sdelka.role', true), ''),
+          coalesce(current_setting('sdelka.os_user', true), ''),
+          coalesce(current_setting('sdelka.host', true), ''),
+          coalesce(current_setting('sdelka.reason', true), ''),
+          p_table, p_row, p_action, p_worker, p_day, p_before, p_after, coalesce(p_changes, ''));
+$$;
+
+CREATE OR REPLACE FUNCTION accounts_dep.sdelka_journal_row() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  old_row jsonb;
+  new_row jsonb;
+  whole   jsonb;
+  words   text;
+BEGIN
+  IF TG_OP <> 'INSERT' THEN old_row := to_jsonb(OLD); END IF;
+  IF TG_OP <> 'DELETE' THEN new_row := to_jsonb(NEW); END IF;
+  whole := coalesce(new_row, old_row);
+  IF TG_OP = 'UPDATE' THEN
+    -- Only what changed; a change that changes nothing is not a change.
+    SELECT jsonb_object_agg(k, old_row -> k), jsonb_object_agg(k, new_row -> k)
+      INTO old_row, new_row
+      FROM jsonb_object_keys(whole) AS k
+     WHERE (old_row -> k) IS DISTINCT FROM (new_row -> k);
+    IF old_row IS NULL THEN
+      RETURN NULL;
+    END IF;
+  END IF;
+  SELECT string_agg(l.label || ': ' ||
+                    CASE TG_OP
+                      WHEN 'UPDATE' THEN coalesce(old_row ->> l.column_name, '—') || ' → ' ||
+                                         coalesce(new_row ->> l.column_name, '—')
+                      ELSE coalesce(whole ->> l.column_name, '—')
+                    END, '; ' ORDER BY l.ord)
+    INTO words
+    FROM accounts_dep.sdelka_journal_label l
+   WHERE l.table_name = TG_TABLE_NAME AND coalesce(new_row, old_row) ? l.column_name;
+  PERFORM accounts_dep.sdelka_journal_write(
+    TG_TABLE_NAME, (whole ->> 'id')::numeric::bigint, lower(TG_OP),
+    CASE TG_TABLE_NAME
+      WHEN 'smena' THEN (whole ->> 'w_id')::numeric::integer
+      WHEN 'fatigue' THEN (whole ->> 'id_p')::numeric::integer
+      WHEN 'person' THEN (whole ->> 'id')::numeric::integer
+    END,
+    CASE TG_TABLE_NAME
+      WHEN 'smena' THEN (whole ->> 'data')::date
+      WHEN 'fatigue' THEN (whole ->> 'd_date')::date
+    END,
+    old_row, new_row, words);
+  RETURN NULL;
+END
+$$;
+
+DO $$
+DECLARE
+  t regclass;
+BEGIN
+  FOREACH t IN ARRAY ARRAY['accounts_dep.smena', 'accounts_dep.fatigue', 'accounts_dep.norm',
+                           'accounts_dep.oper', 'cmn_gds_and_srv.gds_and_srv',
+                           'accounts_dep.person', 'accounts_dep.vid_oper',
+                           'cmn_classifier.item']::regclass[] LOOP
+    IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgrelid = t AND tgname = 'sdelka_journal') THEN
+      EXECUTE format('CREATE TRIGGER sdelka_journal AFTER INSERT OR UPDATE OR DELETE ON %s '
+                     'FOR EACH ROW EXECUTE FUNCTION accounts_dep.sdelka_journal_row()', t);
+    END IF;
+  END LOOP;
+END
+$$;
+
+-- An event of the program that is not a row of a journalled table: a rebuild
+-- of the hours ledger.
+CREATE OR REPLACE FUNCTION accounts_dep.sdelka_journal_event(p_table text, p_action text,
+                                                            p_changes text)
+  RETURNS void LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  SELECT accounts_dep.sdelka_journal_write(p_table, NULL, p_action, NULL, NULL, NULL, NULL,
+                                           p_changes);
+$$;
+
+-- The program reads the journal and adds its events; no client changes or
+-- deletes a record, and none writes one but through the functions above.
+REVOKE ALL ON accounts_dep.sdelka_journal FROM PUBLIC;
+GRANT SELECT ON accounts_dep.sdelka_journal, accounts_dep.sdelka_journal_label TO sys;
+REVOKE ALL ON FUNCTION accounts_dep.sdelka_journal_write(text, bigint, text, integer, date, jsonb,
+                                                        jsonb, text) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION accounts_dep.sdelka_journal_event(text, text, text) TO sys;
+
 \ir indexes.sql

@@ -47,7 +47,7 @@ QList<QWidget*> ProgramScreens::all() {
 
 void ProgramScreens::applyRole(Role role) {
     // The month close records who closed or reopened a month by the role logged in with.
-    dm_.actor.role = roleName(role);
+    dm_.setRole(roleName(role));
     applyRestrictions(role, all());
     if (role == Role::Warehouse)
         summaryReports.setKind(OutputKind::Finished);

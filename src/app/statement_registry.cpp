@@ -7,6 +7,7 @@
 #include "data/schema_statements.h"
 #include "data/statements.h"
 #include "positions/hours_ledger.h"
+#include "positions/journal_statements.h"
 #include "positions/ledger_statements.h"
 #include "positions/month_close_statements.h"
 #include "positions/position_statements.h"
@@ -81,6 +82,11 @@ std::vector<RegisteredStatement> allStatements() {
         {"LedgerCheckAndLockRow", sql::LedgerCheckAndLockRow},
         {"LedgerLockCheckedRow", sql::LedgerLockCheckedRow},
         {"MonthCloseInstalled", sql::MonthCloseInstalled},
+        {"JournalInstalled", sql::JournalInstalled},
+        {"JournalRebuild", sql::JournalRebuild},
+        {"RowHistory", sql::RowHistory},
+        {"JournalRecords", sql::JournalRecords},
+        {"JournalUsers", sql::JournalUsers},
         {"MonthClosed", sql::MonthClosed},
         {"PositionMonthClosed", sql::PositionMonthClosed},
         {"WorkerMonths", sql::WorkerMonths},

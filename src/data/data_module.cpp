@@ -23,6 +23,17 @@ bool TDataModule6::monthCloseInstalled() {
     return *monthCloseInstalled_;
 }
 
+bool TDataModule6::journalInstalled() {
+    if (!journalInstalled_)
+        journalInstalled_ = readInt(sql::JournalInstalled, QStringLiteral("installed")) > 0;
+    return *journalInstalled_;
+}
+
+void TDataModule6::setRole(const QString& role) {
+    actor.role = role;
+    ADO_DB.setSessionValue(QStringLiteral("sdelka.role"), role);
+}
+
 TDataModule6::TDataModule6(Database& db)
     : ADO_DB(db), Smena1(db, QStringLiteral("Smena1"), sql::Smena1),
       Smena2(db, QStringLiteral("Smena2"), sql::Smena2),
@@ -34,7 +45,10 @@ TDataModule6::TDataModule6(Database& db)
       H_Tabel_1(db, QStringLiteral("H_Tabel_1"), sql::H_Tabel_1),
       H_Tabel_2(db, QStringLiteral("H_Tabel_2"), sql::H_Tabel_2),
       H_Tabel_3(db, QStringLiteral("H_Tabel_3"), sql::H_Tabel_3),
-      reporter_([](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }) {}
+      reporter_([](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }) {
+    db.setSessionValue(QStringLiteral("sdelka.os_user"), actor.osUser);
+    db.setSessionValue(QStringLiteral("sdelka.host"), actor.host);
+}
 
 DataSet& TDataModule6::shiftList(int shift) {
     switch (shift) {

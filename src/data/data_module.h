@@ -12,8 +12,8 @@
 
 namespace sdelka {
 
-// Who works at this workstation, as the month close records it: the program's login role, the
-// operating system's user and the host's name.
+// Who works at this workstation, as the month close and the change history record it: the
+// program's login role, the operating system's user and the host's name.
 struct Actor {
     QString role;
     QString osUser;
@@ -38,12 +38,16 @@ public:
     // The workstations' decimal separator, from the version table.
     QString DecimalDelimiter;
 
-    // Who is at work here.
+    // Who is at work here. The change history reads it from the session's settings, which
+    // setRole and the constructor keep in step.
     Actor actor = Actor::ofThisProcess();
+    void setRole(const QString& role);
 
     // Whether the database holds the month close (its tables and its check, which the
     // administrator installs with db/upgrade.sql); asked once. Without it no month is closed.
     bool monthCloseInstalled();
+    // Whether the database keeps the change history (db/upgrade.sql); asked once.
+    bool journalInstalled();
 
     // The shift list of shift 1 to 4; any other number gives shift 1's.
     DataSet& shiftList(int shift);
@@ -73,6 +77,7 @@ public:
 private:
     Reporter reporter_;
     std::optional<bool> monthCloseInstalled_;
+    std::optional<bool> journalInstalled_;
 };
 
 } // namespace sdelka

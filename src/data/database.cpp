@@ -88,6 +88,41 @@ void Database::applySessionSettings() {
         if (!q.exec(QString::fromLatin1(set)))
             throw DatabaseError(q.lastError().text());
     }
+    sendSettings(sessionValues_, false);
+}
+
+void Database::sendSettings(const QMap<QString, QString>& values, bool local) {
+    if (values.isEmpty())
+        return;
+    QStringList calls;
+    for (int i = 0; i < values.size(); ++i)
+        calls << QStringLiteral("set_config(?, ?, %1)").arg(local ? "true" : "false");
+    QSqlQuery q(db_);
+    if (!q.prepare(QStringLiteral("select ") + calls.join(QStringLiteral(", "))))
+        throw DatabaseError(q.lastError().text());
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        q.addBindValue(it.key());
+        q.addBindValue(it.value());
+    }
+    countRoundTrip();
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        noteFailure(error);
+        throw DatabaseError(error.text());
+    }
+}
+
+void Database::setSessionValue(const QString& name, const QString& value) {
+    sessionValues_.insert(name, value);
+    if (isOpen())
+        sendSettings({{name, value}}, false);
+}
+
+void Database::setTransactionValue(const QString& name, const QString& value) {
+    if (value.isEmpty())
+        transactionValues_.remove(name);
+    else
+        transactionValues_.insert(name, value);
 }
 
 void Database::close() {
@@ -139,6 +174,12 @@ void Database::begin() {
         const QSqlError error = db_.lastError();
         noteFailure(error);
         throw DatabaseError(error.text());
+    }
+    try {
+        sendSettings(transactionValues_, true);
+    } catch (...) {
+        rollback();
+        throw;
     }
 }
 

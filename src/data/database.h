@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -76,6 +77,13 @@ public:
     // generation are prepared anew.
     int generation() const { return generation_; }
 
+    // A setting that stays for the connection's life (the change history's "sdelka.role"): set
+    // now when connected, and again each time the connection is opened.
+    void setSessionValue(const QString& name, const QString& value);
+    // A setting of the transactions that begin from now on ("sdelka.reason"), set as each
+    // begins and gone with it; an empty value sets none.
+    void setTransactionValue(const QString& name, const QString& value);
+
     bool inTransaction() const { return transactionDepth_ > 0; }
     void begin();
     void commit();
@@ -90,12 +98,16 @@ public:
 private:
     void connect();
     void applySessionSettings();
+    // Sets the values in one statement, for the session or for the transaction (local).
+    void sendSettings(const QMap<QString, QString>& values, bool local);
     bool connectionLost(const QSqlError& error);
 
     QString name_;
     QSqlDatabase db_;
     ConnectionSettings settings_;
     QHash<QString, std::shared_ptr<QSqlQuery>> prepared_;
+    QMap<QString, QString> sessionValues_;
+    QMap<QString, QString> transactionValues_;
     int generation_ = 0;
     int transactionDepth_ = 0;
     bool lost_ = false;

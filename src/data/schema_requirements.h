@@ -14,7 +14,7 @@ namespace sdelka::schema {
 
 // The version of the program's own objects (db/upgrade.sql) this build knows. `sdelka db
 // upgrade` records it in accounts_dep.sdelka_schema; db/schema.sql records the same number.
-constexpr int BuildSchemaVersion = 2;
+constexpr int BuildSchemaVersion = 3;
 
 // The program's own table of schema versions.
 inline const QString VersionTable = QStringLiteral("accounts_dep.sdelka_schema");

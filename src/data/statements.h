@@ -15,6 +15,10 @@
 namespace sdelka::sql {
 
 // Whether the month close is installed: its two tables and its check.
+inline const QString JournalInstalled = QStringLiteral(
+    "select (to_regclass('accounts_dep.sdelka_journal') is not null and "
+    "to_regprocedure('accounts_dep.sdelka_journal_event(text,text,text)') is not null)::int as "
+    "installed");
 inline const QString MonthCloseInstalled = QStringLiteral(
     "select (to_regclass('accounts_dep.sdelka_month_close') is not null and "
     "to_regclass('accounts_dep.sdelka_month_snapshot') is not null and "

@@ -1,6 +1,7 @@
 #include "positions/hours_ledger.h"
 
 #include "core/calendar.h"
+#include "positions/journal.h"
 #include "positions/ledger_statements.h"
 #include "positions/month_close.h"
 
@@ -124,6 +125,10 @@ int HoursLedger::rebuildHouseholdMonth(int month, int year, const Progress& prog
     insertParams.insert(QStringLiteral("first"), range.first);
     insertParams.insert(QStringLiteral("next"), range.next);
     const int rows = dm_.execute(householdMonthInsertStatement(range.days()), insertParams);
+    recordRebuild(dm_, QStringLiteral("Перестроены хоз. работы и ср. сдельная за %1.%2: строк %3")
+                           .arg(month, 2, 10, QLatin1Char('0'))
+                           .arg(year)
+                           .arg(rows));
     tx.commit();
     if (progress)
         progress(range.days(), range.days());
@@ -151,6 +156,10 @@ int HoursLedger::rebuildMonth(int month, int year, const Progress& progress) {
     if (progress)
         progress(1, days);
     const int rows = dm_.execute(ledgerMonthInsertStatement(days), params);
+    recordRebuild(dm_, QStringLiteral("Перестроен табель по сменам за %1.%2: строк %3")
+                           .arg(month, 2, 10, QLatin1Char('0'))
+                           .arg(year)
+                           .arg(rows));
     if (progress)
         progress(days, days);
     tx.commit();

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+// Statements of the change history (db/upgrade.sql creates its table and triggers).
+namespace sdelka::sql {
+
+// A rebuild of the hours ledger, one record for the whole rebuild.
+inline const QString JournalRebuild =
+    QStringLiteral("select accounts_dep.sdelka_journal_event('h_tabel', 'rebuild', :what)");
+
+#define SDELKA_JOURNAL_NAMES                                                                                             \
+    "case j.action when 'insert' then 'добавление' when 'update' then 'изменение' when "              \
+    "'delete' then 'удаление' else 'перестроение' end as action_name, case j.table_name when "       \
+    "'smena' then 'Позиция' when 'fatigue' then 'Хоз. работы, ср. сдельная' when 'norm' then " \
+    "'Норма и цена' when 'oper' then 'Операция' when 'gds_and_srv' then 'Изделие' when "        \
+    "'person' then 'Работник' when 'vid_oper' then 'Вид операции' when 'item' then 'Группа' "   \
+    "else 'Табель' end as kind_name, j.db_user || ' (' || j.app_role || ', ' || j.os_user || "                     \
+    "'@' || j.host || ')' as who "
+
+// Every version of one row, oldest first.
+inline const QString RowHistory = QStringLiteral(
+    "select j.id, j.at, j.action, " SDELKA_JOURNAL_NAMES ", j.changes, j.reason from "
+    "accounts_dep.sdelka_journal j where j.table_name=:table and j.row_id=:row order by j.id");
+
+// The records of a period of changes, newest first; a worker of 0, an empty user or kind
+// choose all.
+inline const QString JournalRecords = QStringLiteral(
+    "select j.id, j.at, j.table_name, j.row_id, " SDELKA_JOURNAL_NAMES ", j.w_id, "
+    "coalesce(trim(p.fio), '') as fio, j.day, j.changes, j.db_user, j.reason from "
+    "accounts_dep.sdelka_journal j left join accounts_dep.person p on p.id=j.w_id where "
+    "j.at>=:from and j.at<:to and (:worker=0 or j.w_id=:worker) and (:user='' or "
+    "j.db_user=:user) and (:kind='' or j.table_name=:kind) order by j.at desc, j.id desc");
+
+// The database users the journal names, for the screen's filter.
+inline const QString JournalUsers =
+    QStringLiteral("select distinct db_user from accounts_dep.sdelka_journal order by db_user");
+
+} // namespace sdelka::sql
