@@ -1,11 +1,14 @@
 #include "app/export_command.h"
 
+#include "data/statements.h"
+#include "positions/journal.h"
 #include "positions/month_close.h"
 #include "reports/pay_statement.h"
 #include "reports/report_forms.h"
 #include "reports/report_output.h"
 #include "reports/summary_reports.h"
 #include "timesheets/group_timesheets.h"
+#include "timesheets/journal_report.h"
 #include "timesheets/month_close_report.h"
 #include "timesheets/month_timesheet.h"
 #include "timesheets/shift_timesheet.h"
@@ -172,6 +175,17 @@ const std::vector<ExportKind>& exportKinds() {
                                        c.year);
          },
          {}},
+        {QStringLiteral("journal"),
+         QStringLiteral("журнал"),
+         QStringLiteral("Журнал изменений за период (--worker: одного работника)"),
+         [](Database& db, SpreadsheetWriter& writer, const ExportChoice& c) {
+             if (readInt(db, sql::JournalInstalled, QStringLiteral("installed")) == 0)
+                 throw Refusal(journalMissingText());
+             const JournalFilter filter{c.from, c.to, c.worker, {}, {}};
+             return exportJournal(*openJournal(db, filter), writer, filter);
+         },
+         {},
+         true},
         {QStringLiteral("output"),
          QStringLiteral("выпуск"),
          QStringLiteral("Выпуск за период (таблица сводных отчетов)"),

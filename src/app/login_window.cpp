@@ -3,6 +3,7 @@
 #include "app/restrictions.h"
 #include "app/version_check.h"
 #include "core/marks.h"
+#include "positions/journal.h"
 #include "register/register_screen.h"
 #include "widgets/busy_scope.h"
 #include "widgets/messages.h"
@@ -112,6 +113,9 @@ void TForm23::login() {
     for (int shift = 1; shift <= 4; ++shift)
         dm_.shiftList(shift).setParam(QStringLiteral("ok"), QString::fromLatin1(marks::Hidden));
     hide();
+    // Said once, to whom may act on it: the rest work as before.
+    if (*role == Role::FullAccess && !dm_.journalInstalled())
+        showWarning(journalMissingText(), QStringLiteral("Журнал изменений"));
     showRegister();
     // The register has closed: so does the login window, and with it the program.
     reject();

@@ -16,7 +16,8 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
       summaryReports(dm.ADO_DB,
                      {&workersReport, &productsReport, &workersDetailReport, &productsDetailReport},
                      sharedWriter),
-      payStatement(dm.ADO_DB), monthClose(dm) {
+      payStatement(dm.ADO_DB), monthClose(dm), rowHistory(dm), journal(dm, rowHistory) {
+    positionEditor.showHistory = [this](int id) { rowHistory.openPosition(id); };
     operationEditor.pickProduct = [this] { return products.pick(); };
     operationEditor.pickType = [this] { return types.pick(); };
     shiftTimesheet.attachMonthSheet(monthSheet);
@@ -34,7 +35,7 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
         owned->setParent(&reg, owned->windowFlags());
     reg.attach({&workers, &products, &operations, &types, &groups, &positionEditor, &distribution,
                 &household, &timesheet, &groupTimesheet, &payrollSummary, &summaryReports,
-                &shiftTimesheet, &monthClose, showStatement});
+                &shiftTimesheet, &monthClose, &rowHistory, &journal, showStatement});
 }
 
 QList<QWidget*> ProgramScreens::all() {
@@ -42,7 +43,7 @@ QList<QWidget*> ProgramScreens::all() {
             &operations,     &workers,        &typeEditor, &types,           &hoursDialog,
             &positionEditor, &groupEditor,    &groups,     &groupChooser,    &distribution,
             &householdEntry, &household,      &timesheet,  &groupTimesheet,  &payrollSummary,
-            &summaryReports, &shiftTimesheet, &monthClose};
+            &summaryReports, &shiftTimesheet, &monthClose, &rowHistory,      &journal};
 }
 
 void ProgramScreens::applyRole(Role role) {

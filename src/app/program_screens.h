@@ -15,6 +15,7 @@
 #include "spreadsheet/spreadsheet_writer.h"
 #include "timesheets/group_timesheet_screens.h"
 #include "timesheets/household_screens.h"
+#include "timesheets/journal_screens.h"
 #include "timesheets/month_close_screen.h"
 #include "timesheets/month_timesheet_screen.h"
 #include "timesheets/shift_timesheet_screen.h"
@@ -62,6 +63,8 @@ public:
     TForm18 summaryReports;
     PayStatement payStatement;
     MonthCloseScreen monthClose;
+    RowHistoryScreen rowHistory;
+    JournalScreen journal;
 
     // Every screen but the register, for the role restrictions.
     QList<QWidget*> all();

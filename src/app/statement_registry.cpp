@@ -87,6 +87,7 @@ std::vector<RegisteredStatement> allStatements() {
         {"RowHistory", sql::RowHistory},
         {"JournalRecords", sql::JournalRecords},
         {"JournalUsers", sql::JournalUsers},
+        {"JournalWorkers", sql::JournalWorkers},
         {"MonthClosed", sql::MonthClosed},
         {"PositionMonthClosed", sql::PositionMonthClosed},
         {"WorkerMonths", sql::WorkerMonths},

@@ -16,7 +16,7 @@ inline const QString JournalRebuild =
     "'Норма и цена' when 'oper' then 'Операция' when 'gds_and_srv' then 'Изделие' when "        \
     "'person' then 'Работник' when 'vid_oper' then 'Вид операции' when 'item' then 'Группа' "   \
     "else 'Табель' end as kind_name, j.db_user || ' (' || j.app_role || ', ' || j.os_user || "                     \
-    "'@' || j.host || ')' as who "
+    "'@' || j.host || ')' as who, to_char(j.at, 'DD.MM.YYYY HH24:MI:SS') as at_text "
 
 // Every version of one row, oldest first.
 inline const QString RowHistory = QStringLiteral(
@@ -31,6 +31,10 @@ inline const QString JournalRecords = QStringLiteral(
     "accounts_dep.sdelka_journal j left join accounts_dep.person p on p.id=j.w_id where "
     "j.at>=:from and j.at<:to and (:worker=0 or j.w_id=:worker) and (:user='' or "
     "j.db_user=:user) and (:kind='' or j.table_name=:kind) order by j.at desc, j.id desc");
+
+// The workers, for the screen's filter.
+inline const QString JournalWorkers = QStringLiteral(
+    "select id, coalesce(trim(fio), '') as fio from accounts_dep.person order by 2, 1");
 
 // The database users the journal names, for the screen's filter.
 inline const QString JournalUsers =

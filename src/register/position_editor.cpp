@@ -4,8 +4,10 @@
 #include "catalogs/workers_screens.h"
 #include "core/position_rules.h"
 #include "data/reserved_ids.h"
+#include "positions/journal.h"
 #include "positions/position_statements.h"
 #include "positions/position_store.h"
+#include "widgets/change_reason.h"
 #include "widgets/controls.h"
 #include "widgets/messages.h"
 
@@ -48,6 +50,7 @@ TForm11::TForm11(TDataModule6& dm, TForm5& workers, TForm4& operations, QWidget*
     Button1 = pushButton(QStringLiteral("&Запись"), "Button1");
     Button1->setDefault(true);
     Button8 = pushButton(QStringLiteral("&Новый"), "Button8");
+    HistoryButton = pushButton(QStringLiteral("&История"), "HistoryButton");
     Button2 = pushButton(QStringLiteral("&Выход"), "Button2");
 
     GroupBox1 = named(new QGroupBox(QStringLiteral("Закрыто мастером")), "GroupBox1");
@@ -115,6 +118,7 @@ TForm11::TForm11(TDataModule6& dm, TForm5& workers, TForm4& operations, QWidget*
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Button1);
     buttons->addWidget(Button8);
+    buttons->addWidget(HistoryButton);
     buttons->addStretch();
     buttons->addWidget(Button2);
     auto* layout = new QVBoxLayout(this);
@@ -141,6 +145,10 @@ TForm11::TForm11(TDataModule6& dm, TForm5& workers, TForm4& operations, QWidget*
     connect(Button4, &QPushButton::clicked, this, guarded([this] { chooseOperation(); }));
     connect(Button1, &QPushButton::clicked, this, guarded([this] { save(); }));
     connect(Button8, &QPushButton::clicked, this, guarded([this] { startNew(); }));
+    connect(HistoryButton, &QPushButton::clicked, this, guarded([this] {
+                if (showHistory && historyId() > 0)
+                    showHistory(historyId());
+            }));
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(CheckBox1, &QCheckBox::toggled, this, guarded([this](bool on) { toggleHelpers(on); }));
     connect(Button5, &QPushButton::clicked, this, guarded([this] { addHelper(); }));
@@ -379,6 +387,10 @@ void TForm11::save() {
     const PositionValues values = currentValues();
     const bool inserting = Tag == Mode::Add || Tag == Mode::Copy || Tag == Mode::None;
     const int currentId = inserting ? 0 : changedId_;
+    const std::optional<QString> reason = askChangeReason(dm_, values.day);
+    if (!reason)
+        return;
+    const ChangeReason journalled(dm_.ADO_DB, *reason);
     // The store refuses a duplicate (DuplicatePosition) under the ledger row's lock; the
     // guard around this handler shows its message and the editor stays as it is.
     PositionStore store(dm_);

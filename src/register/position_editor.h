@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
 #include <optional>
 
 namespace sdelka {
@@ -67,6 +68,9 @@ public:
     QLineEdit* Edit9;     // sum
     QPushButton* Button1; // "Запись"
     QPushButton* Button8; // "Новый"
+    // "История": every version of the position being changed, or of the one just saved.
+    QPushButton* HistoryButton;
+    std::function<void(int positionId)> showHistory;
     QPushButton* Button2; // "Выход"
     QLabel* ShiftLabel;   // the register's shift, beside the date
     QLabel* DayOffLabel;  // "Выходной" when the price is doubled
@@ -134,6 +138,8 @@ private:
     void openHelperList();
     void refreshRegister();
     PositionValues currentValues() const;
+    // The position "История" shows: the one being changed, or the new one once saved.
+    int historyId() const { return Tag == Mode::Change ? changedId_ : PositionId; }
     // The pieces of the position: as stored while the box is untouched (a fraction that other
     // software wrote stays exact), otherwise the whole number typed.
     Quantity pieces() const;

@@ -16,6 +16,7 @@
 #include "reports/summary_reports_screen.h"
 #include "timesheets/group_timesheet_screens.h"
 #include "timesheets/household_screens.h"
+#include "timesheets/journal_screens.h"
 #include "timesheets/month_close_screen.h"
 #include "timesheets/month_timesheet_screen.h"
 #include "timesheets/shift_timesheet_screen.h"
@@ -107,6 +108,7 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     N23 = item(N11, QStringLiteral("Общий табель ЗП"), "N23", this);
     N11->addSeparator();
     MonthCloseItem = item(N11, QStringLiteral("Закрытие месяцев"), "MonthCloseItem", this);
+    JournalItem = item(N11, QStringLiteral("Журнал изменений"), "JournalItem", this);
     N7 = submenu(this, QStringLiteral("Отчеты"), "N7");
     N10 = item(N7, QStringLiteral("Сводные отчеты"), "N10", this);
     MainMenu->addMenu(N2);
@@ -160,6 +162,8 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     PayStatementItem =
         item(PopupPosition, QStringLiteral("Расчетный листок"), "PayStatementItem", this);
     PayStatementItem->setEnabled(false);
+    HistoryItem = item(PopupPosition, QStringLiteral("История позиции"), "HistoryItem", this);
+    HistoryItem->setEnabled(false);
     Button1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Button1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupAdd->popup(Button1->mapToGlobal(at)); });
@@ -205,8 +209,8 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     // controls stay visible but cannot be used.
     for (QWidget* w : std::initializer_list<QWidget*>{Button1, Button2, Button5, Button6, Button7})
         w->setEnabled(false);
-    for (QAction* a :
-         {Copy, N1, N3, N4, N6, N8, N9, N13, N20, N22, N18, N19, N17, N23, MonthCloseItem, N10})
+    for (QAction* a : {Copy, N1, N3, N4, N6, N8, N9, N13, N20, N22, N18, N19, N17, N23,
+                       MonthCloseItem, JournalItem, N10})
         a->setEnabled(false);
 
     // The keys of the list: Insert adds, F2 or Enter changes, Delete deletes, Ctrl+Insert copies.
@@ -371,12 +375,27 @@ void TForm1::attach(const RegisterScreens& screens) {
 }
 
 void TForm1::attachMonthEnd() {
-    if (screens_.payStatement) {
-        PayStatementItem->setEnabled(true);
+    if (screens_.payStatement || screens_.history) {
         DBGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(DBGrid2, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
             PopupPosition->popup(DBGrid2->viewport()->mapToGlobal(at));
         });
+    }
+    if (screens_.history) {
+        HistoryItem->setEnabled(true);
+        connect(HistoryItem, &QAction::triggered, this, guarded([this] {
+                    const DataSet& list = dm_.shiftList(CurrentShift);
+                    if (!list.isEmpty())
+                        screens_.history->openPosition(list.field(QStringLiteral("id")).toInt());
+                }));
+    }
+    if (screens_.journal) {
+        JournalItem->setEnabled(true);
+        connect(JournalItem, &QAction::triggered, this,
+                guarded([this] { openScreen([this] { screens_.journal->open(DateT->date()); }); }));
+    }
+    if (screens_.payStatement) {
+        PayStatementItem->setEnabled(true);
         connect(PayStatementItem, &QAction::triggered, this, guarded([this] {
                     const DataSet& list = dm_.shiftList(CurrentShift);
                     if (list.isEmpty())

@@ -31,6 +31,8 @@ class TForm30;
 class TForm31;
 class TForm33;
 class MonthCloseScreen;
+class RowHistoryScreen;
+class JournalScreen;
 enum class DistributionKind;
 
 // The screens the register opens; each control whose screen is here can be used.
@@ -49,6 +51,8 @@ struct RegisterScreens {
     TForm18* summaryReports = nullptr;
     TForm19* shiftTimesheet = nullptr;
     MonthCloseScreen* monthClose = nullptr;
+    RowHistoryScreen* history = nullptr;
+    JournalScreen* journal = nullptr;
     // A worker's pay statement of a month.
     std::function<void(int workerId, int month, int year)> payStatement;
 };
@@ -88,6 +92,7 @@ public:
     // The grid's own menu: the pay statement of the position's worker.
     QMenu* PopupPosition;
     QAction* PayStatementItem; // "Расчетный листок"
+    QAction* HistoryItem;      // "История позиции"
 
     QMenuBar* MainMenu;
     QMenu* N2; // "Справочники"
@@ -108,6 +113,7 @@ public:
     QAction* N17;
     QAction* N23;
     QAction* MonthCloseItem; // "Закрытие месяцев"
+    QAction* JournalItem;    // "Журнал изменений"
     QMenu* N7;               // "Отчеты"
     QAction* N10;
     QAction* N5; // "Выход"

@@ -4,8 +4,10 @@
 #include "core/position_rules.h"
 #include "core/wording.h"
 #include "data/reserved_ids.h"
+#include "positions/journal.h"
 #include "positions/month_close.h"
 #include "timesheets/timesheet_statements.h"
+#include "widgets/change_reason.h"
 #include "widgets/controls.h"
 #include "widgets/list_keys.h"
 #include "widgets/messages.h"
@@ -226,6 +228,10 @@ void TForm24::save() {
         int(Edit6->number()),
         *price,
         day_.dayOff};
+    const std::optional<QString> reason = askChangeReason(dm_, day_.day);
+    if (!reason)
+        return;
+    const ChangeReason journalled(dm_.ADO_DB, *reason);
     HouseholdStore store(dm_);
     if (Tag == Mode::Add)
         store.insert(entry);
