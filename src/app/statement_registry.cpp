@@ -152,6 +152,7 @@ std::vector<RegisteredStatement> allStatements() {
         {"WorkerName", sql::WorkerName},
         {"WorkersOfCode", sql::WorkersOfCode},
         {"PayStatement", sql::PayStatement},
+        {"PayStatementWithChanges", sql::PayStatementWithChanges},
         {"CatalogRelations", sql::CatalogRelations},
         {"CatalogColumns", sql::CatalogColumns},
         {"CatalogDomains", sql::CatalogDomains},

@@ -2,6 +2,7 @@
 
 #include "core/calendar.h"
 #include "core/wording.h"
+#include "data/statements.h"
 #include "positions/month_close.h"
 #include "reports/report_builder.h"
 #include "reports/report_output.h"
@@ -49,8 +50,9 @@ struct Worker {
     QString position;
 };
 
-// `closed` is the note of a closed month, a line of its own under the title.
-Layout payLayout(const Worker& worker = {}, const QString& closed = {}) {
+// `closed` is the note of a closed month, a line of its own under the title; a month closed
+// before, open or closed now, says how many of its lines changed since the close.
+Layout payLayout(const Worker& worker = {}, const QString& closed = {}, bool closedBefore = false) {
     Layout l;
     l.name = QStringLiteral("PayStatement");
     l.points = 8;
@@ -74,6 +76,11 @@ Layout payLayout(const Worker& worker = {}, const QString& closed = {}) {
         {{textCell(0, 48, QStringLiteral("Не принято мастером позиций:")), count,
           textCell(60, 15, QStringLiteral("на сумму")), money},
          5}};
+    if (closedBefore)
+        heading.lines.push_back(
+            {{textCell(0, 60, QStringLiteral("Изменено после закрытия (изм.):")),
+              fieldCell(60, 20, QStringLiteral("changed_count"), Format::Default, left, true)},
+             5});
     if (!closed.isEmpty())
         heading.lines.insert(heading.lines.begin() + 1, {{textCell(0, 190, closed, true)}, 5});
     heading.background = QColor(244, 244, 244);
@@ -177,7 +184,11 @@ LoadedReport PayStatement::load(int workerId, int month, int year) const {
                         found.field(QStringLiteral("s_code")).toString().trimmed(),
                         found.field(QStringLiteral("s_staffpos_hl")).toString().trimmed()};
     const MonthRange range = monthRange(month, year);
-    const QString closed = closedNoteOf(database(), month, year);
+    const MonthState state = readMonthState(database(), month, year);
+    const QString closed = closedNote(state);
+    // The lines changed since the close are known where the journal is kept.
+    const bool changesKnown = state.at.isValid() && readInt(database(), sql::JournalInstalled,
+                                                            QStringLiteral("installed")) > 0;
     LoadedReport loaded = read(
         [&](DataSet& rows) {
             rows.setParam(QStringLiteral("w_id"), workerId);
@@ -189,7 +200,8 @@ LoadedReport PayStatement::load(int workerId, int month, int year) const {
             .arg(QLocale(QLocale::Russian).standaloneMonthName(month))
             .arg(year),
         monthDocumentName(QStringLiteral("Расчетный листок ") + worker.name, month, year),
-        payLayout(worker, closed));
+        payLayout(worker, closed, changesKnown),
+        changesKnown ? sql::PayStatementWithChanges : sql::PayStatement);
     loaded.setNote(closed);
     return loaded;
 }
@@ -232,6 +244,10 @@ ExportResult exportPayStatement(const LoadedReport& statement, SpreadsheetWriter
     hours(2, 2, totalOf("unaccepted_count"));
     text(3, 2, QStringLiteral("на сумму"));
     writer.WriteMoney(1, 4, 2, totalOf("unaccepted_money").rounded<2>());
+    if (const Fixed<6> changed = totalOf("changed_count"); changed > Fixed<6>()) {
+        text(5, 2, QStringLiteral("Изменено после закрытия (изм.):"));
+        hours(6, 2, changed);
+    }
 
     const int columns = int(std::size(Columns));
     const int sumColumn = columns - 1; // "Сумма", before the mark

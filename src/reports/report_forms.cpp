@@ -314,7 +314,13 @@ LoadedReport ReportForm::read(const std::function<void(DataSet&)>& bind, const Q
 
 LoadedReport ReportForm::read(const std::function<void(DataSet&)>& bind, const QString& title,
                               const QString& fileName, Layout layout) const {
-    auto rows = std::make_unique<DataSet>(db_, queryName_, sql_);
+    return read(bind, title, fileName, std::move(layout), sql_);
+}
+
+LoadedReport ReportForm::read(const std::function<void(DataSet&)>& bind, const QString& title,
+                              const QString& fileName, Layout layout,
+                              const QString& statement) const {
+    auto rows = std::make_unique<DataSet>(db_, queryName_, statement);
     bind(*rows);
     rows->open();
     return {std::move(layout), std::move(rows), title, fileName};

@@ -60,6 +60,10 @@ protected:
     // The same in a layout made for this load.
     LoadedReport read(const std::function<void(DataSet&)>& bind, const QString& title,
                       const QString& fileName, report::Layout layout) const;
+    // The same with another statement of the same columns.
+    LoadedReport read(const std::function<void(DataSet&)>& bind, const QString& title,
+                      const QString& fileName, report::Layout layout,
+                      const QString& statement) const;
     Database& database() const { return db_; }
 
 private:

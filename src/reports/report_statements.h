@@ -147,39 +147,63 @@ inline const QString WorkersOfCode = QStringLiteral(
 // the totals can be taken apart. On every line: the count and money of the positions not
 // accepted yet, and the month's totals rounded as the month timesheets round them (piecework
 // as one sum, household works and average piecework per day/night kind, all entries as one sum).
-inline const QString PayStatement = QStringLiteral(
-    "with p as (select s.id, s.data, s.smena, izdel.marka, vid_oper.vid, oper.naimen, s.o_id, "
-    "s.color, s.kol_vo, s.brak, s.cena, s.time, ((s.kol_vo-s.brak)*s.cena::numeric) as m, s.ok, "
-    "coalesce(s.ok in ('ok', 'да'), false) as accepted from accounts_dep.smena s "
-    "join accounts_dep.izdel on izdel.id=s.i_id join accounts_dep.oper on oper.id=s.o_id "
-    "join accounts_dep.vid_oper on vid_oper.id=oper.vid where s.w_id=:w_id and "
-    "s.data>=:first and s.data<:next), "
-    "f as (select f.id, f.d_date, i.s_caption, vo.vid, f.id_o, f.i_night, f.cnt, f.price, "
-    "f.cnt*f.price as m from accounts_dep.fatigue f join cmn_classifier.item i on i.id=f.id_nom "
-    "join accounts_dep.vid_oper vo on vo.id=f.id_o where f.id_p=:w_id and f.d_date>=:first and "
-    "f.d_date<:next), "
-    "u as (select count(*) filter (where not accepted) as n, coalesce(sum(m) filter (where not "
-    "accepted),0)::numeric(12,2) as money, coalesce(sum(m),0)::numeric(12,2) as t_piece, "
-    "coalesce(sum(time),0) as h_piece from p), "
-    "k as (select coalesce(sum(v) filter (where id_o=7777),0) as t_house, coalesce(sum(v) "
-    "filter (where id_o=7778),0) as t_average, coalesce(sum(h) filter (where id_o=7777),0) as "
-    "h_house, coalesce(sum(h) filter (where id_o=7778),0) as h_average from (select id_o, "
-    "sum(m)::numeric(12,2) as v, sum(cnt) as h from f group by id_o, i_night) x), "
-    "e as (select coalesce(sum(m),0)::numeric(12,2) as t_entries, coalesce(sum(cnt),0) as "
-    "h_entries from f), "
-    "t as (select u.n as unaccepted_count, u.money as unaccepted_money, u.t_piece, u.h_piece, "
-    "k.t_house, k.h_house, k.t_average, k.h_average, u.t_piece+e.t_entries as t_all, "
-    "u.h_piece+e.h_entries as h_all from u, k, e) "
-    "select 1 as part, 'Позиции' as part_name, p.data as day, p.smena as shift, p.marka as what, "
-    "p.vid, case when p.o_id in (7779, 7780, 7781) then 'доля' when p.naimen=0 then 'Готовая "
-    "продукция' else 'Заготовки' end as kind_text, nullif(p.color, 0) as color, p.kol_vo, p.brak, "
-    "p.cena as price, "
-    "p.time as hours, p.m::numeric(12,2) as summa, coalesce(p.ok, '') as mark, not p.accepted as "
-    "unaccepted, t.*, p.id from p, t "
-    "union all "
-    "select 2, 'Хоз. работы и среднесдельная', f.d_date, null, f.s_caption, f.vid, case when "
-    "f.i_night=0 then 'дн.' else 'ноч.' end, null, null, null, f.price, f.cnt, "
-    "f.m::numeric(12,2), '', false, t.*, f.id from f, t "
-    "order by part, day, shift, id");
+// `changedSince` is the CTE "lc" of the month's last close time; `positionChanged` and
+// `entryChanged` say whether a line changed after it.
+#define SDELKA_PAY_STATEMENT(changedSince, positionChanged, entryChanged)                                              \
+    "with lc as (" changedSince                                                                                        \
+    "), p as (select s.id, s.data, s.smena, izdel.marka, vid_oper.vid, oper.naimen, s.o_id, "                          \
+    "s.color, s.kol_vo, s.brak, s.cena, s.time, ((s.kol_vo-s.brak)*s.cena::numeric) as m, s.ok, "                      \
+    "coalesce(s.ok in ('ok', 'да'), false) as accepted, " positionChanged " as changed from "                          \
+    "accounts_dep.smena s "                                                                                            \
+    "join accounts_dep.izdel on izdel.id=s.i_id join accounts_dep.oper on oper.id=s.o_id "                             \
+    "join accounts_dep.vid_oper on vid_oper.id=oper.vid where s.w_id=:w_id and "                                       \
+    "s.data>=:first and s.data<:next), "                                                                               \
+    "f as (select f.id, f.d_date, i.s_caption, vo.vid, f.id_o, f.i_night, f.cnt, f.price, "                            \
+    "f.cnt*f.price as m, " entryChanged                                                                                \
+    " as changed from accounts_dep.fatigue f join cmn_classifier.item i on i.id=f.id_nom "                             \
+    "join accounts_dep.vid_oper vo on vo.id=f.id_o where f.id_p=:w_id and f.d_date>=:first and "                       \
+    "f.d_date<:next), "                                                                                                \
+    "u as (select count(*) filter (where not accepted) as n, coalesce(sum(m) filter (where not "                       \
+    "accepted),0)::numeric(12,2) as money, coalesce(sum(m),0)::numeric(12,2) as t_piece, "                             \
+    "coalesce(sum(time),0) as h_piece from p), "                                                                       \
+    "k as (select coalesce(sum(v) filter (where id_o=7777),0) as t_house, coalesce(sum(v) "                            \
+    "filter (where id_o=7778),0) as t_average, coalesce(sum(h) filter (where id_o=7777),0) as "                        \
+    "h_house, coalesce(sum(h) filter (where id_o=7778),0) as h_average from (select id_o, "                            \
+    "sum(m)::numeric(12,2) as v, sum(cnt) as h from f group by id_o, i_night) x), "                                    \
+    "e as (select coalesce(sum(m),0)::numeric(12,2) as t_entries, coalesce(sum(cnt),0) as "                            \
+    "h_entries from f), "                                                                                              \
+    "t as (select u.n as unaccepted_count, u.money as unaccepted_money, u.t_piece, u.h_piece, "                        \
+    "k.t_house, k.h_house, k.t_average, k.h_average, u.t_piece+e.t_entries as t_all, "                                 \
+    "u.h_piece+e.h_entries as h_all, (select count(*) filter (where changed) from p)+(select "                         \
+    "count(*) filter (where changed) from f) as changed_count from u, k, e) "                                          \
+    "select 1 as part, 'Позиции' as part_name, p.data as day, p.smena as shift, p.marka as what, "              \
+    "p.vid, case when p.o_id in (7779, 7780, 7781) then 'доля' when p.naimen=0 then 'Готовая "              \
+    "продукция' else 'Заготовки' end as kind_text, nullif(p.color, 0) as color, p.kol_vo, "          \
+    "p.brak, "                                                                                                         \
+    "p.cena as price, "                                                                                                \
+    "p.time as hours, p.m::numeric(12,2) as summa, coalesce(p.ok, '') || case when p.changed "                         \
+    "then "                                                                                                            \
+    "' изм.' else '' end as mark, not p.accepted as "                                                               \
+    "unaccepted, t.*, p.id from p, t "                                                                                 \
+    "union all "                                                                                                       \
+    "select 2, 'Хоз. работы и среднесдельная', f.d_date, null, f.s_caption, f.vid, case when " \
+    "f.i_night=0 then 'дн.' else 'ноч.' end, null, null, null, f.price, f.cnt, "                                  \
+    "f.m::numeric(12,2), case when f.changed then 'изм.' else '' end, false, t.*, f.id from f, t "                  \
+    "order by part, day, shift, id"
+
+// A worker's statement of a month where no line is marked changed.
+inline const QString PayStatement =
+    QStringLiteral(SDELKA_PAY_STATEMENT("select null::timestamptz as at", "false", "false"));
+
+// The same where the database keeps the change history and the month close: a line whose
+// position or entry the journal shows changed after the month's last close is marked "изм.".
+#define SDELKA_CHANGED_AFTER_CLOSE(table, row)                                                     \
+    "exists (select 1 from accounts_dep.sdelka_journal j where j.table_name='" table "' and "      \
+    "j.row_id=" row " and j.at>(select at from lc))"
+inline const QString PayStatementWithChanges = QStringLiteral(SDELKA_PAY_STATEMENT(
+    "select max(c.at) as at from accounts_dep.sdelka_month_close c where c.closed and "
+    "c.year=extract(year from :first::date)::int and c.month=extract(month from "
+    ":first::date)::int",
+    SDELKA_CHANGED_AFTER_CLOSE("smena", "s.id"), SDELKA_CHANGED_AFTER_CLOSE("fatigue", "f.id")));
 
 } // namespace sdelka::sql

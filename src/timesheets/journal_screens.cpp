@@ -158,6 +158,8 @@ JournalFilter JournalScreen::filter() const {
 }
 
 void JournalScreen::showRecords() {
+    if (FromDate->date() > ToDate->date())
+        throw Refusal(QStringLiteral("Начало периода позже его конца."));
     JournalGrid->setDataSet(nullptr);
     {
         const BusyScope busy(this);

@@ -34,6 +34,7 @@ enum class Field {
     OperatorHours, // TForm33 "Отработано (ч.)"
     EntryHours,    // TForm24 hours of a household-works entry
     ReopenReason,  // the reason "Открыть месяц" asks for on the month close screen
+    ChangeReason,  // the reason a household entry of a reopened month is saved for
 };
 
 enum class Outcome {
@@ -125,6 +126,10 @@ std::vector<Case> cases() {
         {"ReasonLong", ReopenReason, Long, Stored, {}},
         {"ReasonBlank", ReopenReason, Blanks, Refused,
          "Укажите причину: без нее месяц не открывается."},
+        {"ChangeReasonQuoted", ChangeReason, Quoted, Stored, {}},
+        {"ChangeReasonBlank", ChangeReason, Blanks, Refused,
+         "Укажите причину изменения: без нее изменение месяца, открытого после закрытия, не "
+         "записывается."},
     };
 }
 
@@ -312,6 +317,29 @@ protected:
         return held;
     }
 
+    // The reason of a household entry saved into December, closed and opened again.
+    QString enterChangeReason(const QString& typed) {
+        MonthCloseStore(*dm_).close(Day.month(), Day.year());
+        MonthCloseStore(*dm_).reopen(Day.month(), Day.year(), "поправка");
+        entry->pickWorker = [] { return CatalogChoice{1, "Иванов И.И."}; };
+        entry->pickGroup = [] { return CatalogChoice{50, "Мебель"}; };
+        QString held;
+        whenModal([this, typed, &held](QWidget*) {
+            entry->Button3->click();
+            entry->Button4->click();
+            entry->Edit6->setText("4");
+            whenModal([typed, &held](QWidget* w) {
+                held = retype(w->findChild<QLineEdit*>(), typed);
+                static_cast<QDialog*>(w)->accept();
+            });
+            entry->Button1->click();
+            if (entry->isVisible())
+                entry->done(QDialog::Rejected);
+        });
+        entry->addEntry({Day, false});
+        return held;
+    }
+
     Target target(Field field) {
         const QString position = "select %1 from accounts_dep.smena order by id desc limit 1";
         const QString positions = "select count(*) from accounts_dep.smena";
@@ -379,6 +407,11 @@ protected:
             return {[this](const QString& t) { return enterEntryHours(t); },
                     "select count(*) from accounts_dep.fatigue",
                     "select cnt from accounts_dep.fatigue order by id desc limit 1"};
+        case Field::ChangeReason:
+            return {[this](const QString& t) { return enterChangeReason(t); },
+                    "select count(*) from accounts_dep.sdelka_journal where table_name = "
+                    "'fatigue'",
+                    "select reason from accounts_dep.sdelka_journal order by id desc limit 1"};
         case Field::ReopenReason:
             return {[this](const QString& t) { return enterReason(t); },
                     "select count(*) from accounts_dep.sdelka_month_close where not closed",

@@ -3,6 +3,7 @@
 
 #include "app/export_command.h"
 #include "positions/hours_ledger.h"
+#include "positions/journal.h"
 #include "positions/month_close.h"
 #include "reports/pay_statement.h"
 #include "reports/report_forms.h"
@@ -12,6 +13,7 @@
 #include "support/xlsx_reader.h"
 #include "timesheets/group_timesheets.h"
 #include "timesheets/household_store.h"
+#include "timesheets/journal_report.h"
 #include "timesheets/month_close_report.h"
 #include "timesheets/month_timesheet.h"
 #include "timesheets/shift_timesheet.h"
@@ -138,6 +140,19 @@ TEST_F(ExportCommandTest, EveryKindWritesWhatItsScreenWrites) {
         EXPECT_FALSE(expected.isEmpty());
         EXPECT_EQ(cells(file), expected) << kind.toStdString();
     }
+
+    // Today's change history of worker 1, as the journal screen writes it.
+    const JournalFilter today{QDate::currentDate(), QDate::currentDate().addDays(1), 1, {}, {}};
+    const QStringList journal = spreadsheet(
+        [&](SpreadsheetWriter& w) { return exportJournal(*openJournal(*db_, today), w, today); });
+    EXPECT_GT(journal.size(), 10);
+    const QString journalFile = dir.filePath("journal.xlsx");
+    const Outcome j =
+        run(QStringList{"журнал", "--from", today.from.toString("dd.MM.yyyy"), "--to",
+                        today.to.toString("dd.MM.yyyy"), "--worker", "1", "--out", journalFile} +
+            connection());
+    ASSERT_EQ(j.code, 0) << j.err.toStdString();
+    EXPECT_EQ(cells(journalFile), journal);
 
     // The printed reports: the pages the screens build, as PDF text.
     const auto pdf = [&](const LoadedReport& report) {

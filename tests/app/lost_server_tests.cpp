@@ -7,6 +7,7 @@
 #include "support/screen_helpers.h"
 #include "timesheets/group_timesheet_screens.h"
 #include "timesheets/household_screens.h"
+#include "timesheets/journal_screens.h"
 #include "timesheets/month_close_screen.h"
 #include "timesheets/month_timesheet_screen.h"
 #include "timesheets/shift_timesheet_screen.h"
@@ -293,6 +294,30 @@ TEST_F(LostServerTest, TheMonthCloseShowsTheDriversTextAndClosesNothingHalfway) 
     EXPECT_EQ(log.boxes().front().kind, MessageKind::Question);
     EXPECT_EQ(cluster.sql("select count(*) from accounts_dep.sdelka_month_snapshot"), "1");
     EXPECT_FALSE(screen.CloseButton->isEnabled());
+}
+
+TEST_F(LostServerTest, TheJournalScreenShowsTheDriversTextAndReadsAgainWhenTheServerReturns) {
+    TDataModule6 dm(*db);
+    RowHistoryScreen history(dm);
+    JournalScreen journal(dm, history);
+    cluster.sql("update accounts_dep.smena set kol_vo = 12 where id = 1");
+    journal.prepare(QDate::currentDate());
+    const int shown = journal.JournalGrid->model()->rowCount();
+    ASSERT_GT(shown, 0);
+    MessageLog log;
+
+    cluster.stop();
+    journal.ShowButton->click();
+    ASSERT_EQ(log.boxes().size(), 1u);
+    EXPECT_EQ(log.boxes().front().kind, MessageKind::Error);
+    EXPECT_TRUE(saysTheServerIsGone(log.last())) << log.last().toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stayed";
+    log.clear();
+
+    ASSERT_NO_FATAL_FAILURE(cluster.start());
+    journal.ShowButton->click();
+    EXPECT_TRUE(log.empty()) << log.last().toStdString();
+    EXPECT_EQ(journal.JournalGrid->model()->rowCount(), shown);
 }
 
 TEST_F(LostServerTest, ACommitThatLosesTheServerFailsAndLeavesNoTransactionBehind) {

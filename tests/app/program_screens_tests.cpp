@@ -38,6 +38,7 @@ TEST_F(ProgramScreensTest, EveryBuiltScreenOpensFromTheRegisterWhichThenShowsTod
         {reg.N19, "TForm31"},
         {reg.N23, "TForm30"},
         {reg.MonthCloseItem, "MonthCloseScreen"},
+        {reg.JournalItem, "JournalScreen"},
     };
     for (const auto& [opener, screen] : openers) {
         QString opened;

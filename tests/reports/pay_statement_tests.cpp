@@ -1,4 +1,5 @@
 #include "positions/hours_ledger.h"
+#include "positions/month_close.h"
 #include "reports/pay_statement.h"
 #include "support/db_fixture.h"
 #include "support/screen_helpers.h"
@@ -196,6 +197,26 @@ TEST_F(PayStatementTest, TheSpreadsheetHoldsThePrintedStatement) {
 
 // A worker who is not in the list of workers has no statement: the screen says so and shows
 // nothing.
+// A reopened month's statement marks the lines changed since its close, whoever changed them,
+// and counts them in its heading; before the close nothing is marked.
+TEST_F(PayStatementTest, AReopenedMonthsStatementMarksTheLinesChangedSinceTheClose) {
+    exec("update accounts_dep.smena set kol_vo = 12 where id = 2");
+    MonthCloseStore(*dm_).close(3, 2026);
+    MonthCloseStore(*dm_).reopen(3, 2026, "поправка");
+    exec("update accounts_dep.smena set kol_vo = 11 where id = 1");
+    const LoadedReport statement = PayStatement(*db_).load(1, 3, 2026);
+    QStringList marks;
+    for (int r = 0; r < statement.rows().recordCount(); ++r)
+        marks << statement.rows().value(r, "mark").toString();
+    EXPECT_EQ(marks, QStringList({"ok изм.", "no", "ok", "да", "", "", ""}));
+    const auto pages = statement.pages();
+    QStringList heading;
+    for (const auto& band : pages.front().bands)
+        heading << band.texts();
+    EXPECT_TRUE(heading.join(" | ").contains("Изменено после закрытия (изм.): | 1"))
+        << heading.join(" | ").toStdString();
+}
+
 TEST_F(PayStatementTest, AWorkerWhoIsNotThereIsRefused) {
     MessageLog log;
     DesktopLog desktop;
