@@ -385,8 +385,10 @@ void TForm1::attachMonthEnd() {
         HistoryItem->setEnabled(true);
         connect(HistoryItem, &QAction::triggered, this, guarded([this] {
                     const DataSet& list = dm_.shiftList(CurrentShift);
-                    if (!list.isEmpty())
-                        screens_.history->openPosition(list.field(QStringLiteral("id")).toInt());
+                    if (list.isEmpty())
+                        return;
+                    const int id = list.field(QStringLiteral("id")).toInt();
+                    openScreen([this, id] { screens_.history->openPosition(id); });
                 }));
     }
     if (screens_.journal) {

@@ -39,6 +39,7 @@ TEST_F(ProgramScreensTest, EveryBuiltScreenOpensFromTheRegisterWhichThenShowsTod
         {reg.N23, "TForm30"},
         {reg.MonthCloseItem, "MonthCloseScreen"},
         {reg.JournalItem, "JournalScreen"},
+        {reg.HistoryItem, "RowHistoryScreen"},
     };
     for (const auto& [opener, screen] : openers) {
         QString opened;
