@@ -69,6 +69,9 @@ BenchDatabase::BenchDatabase(const QString& name) : name_(name) {
                   QStringLiteral("create database %1 template %2")
                       .arg(name, qEnvironmentVariable("SDELKA_BENCH_TEMPLATE",
                                                       QStringLiteral("sdelka_template"))));
+    // Generated rows are not history: millions of them would be journalled one by one and slow
+    // every fill. A benchmark that measures the journal turns it on after its fill.
+    setJournal(false);
     db_ = std::make_unique<Database>(QStringLiteral("bench-") + name);
     ConnectionSettings s;
     s.database = name;
@@ -86,6 +89,17 @@ BenchDatabase::~BenchDatabase() {
 
 void BenchDatabase::exec(const QString& sql) {
     superuserExec(name_, sql);
+}
+
+void BenchDatabase::enableJournal() {
+    setJournal(true);
+}
+
+void BenchDatabase::setJournal(bool on) {
+    exec(QStringLiteral("do $$ declare t regclass; begin for t in select tgrelid::regclass from "
+                        "pg_trigger where tgname='sdelka_journal' loop execute format('alter "
+                        "table %s %1 trigger sdelka_journal', t); end loop; end $$;")
+             .arg(on ? QStringLiteral("enable") : QStringLiteral("disable")));
 }
 
 void BenchDatabase::seedCatalog(int workers) {

@@ -14,12 +14,16 @@ namespace sdelka::bench {
 // A benchmark's own database, cloned from the schema template and filled by SQL on the server.
 class BenchDatabase {
 public:
-    // Creates the database (dropping an old one of the same name) and connects to it.
+    // Creates the database (dropping an old one of the same name) with the change history's
+    // triggers off, and connects to it.
     explicit BenchDatabase(const QString& name);
     ~BenchDatabase();
 
     // Runs statements as the superuser.
     void exec(const QString& sql);
+
+    // Turns on the change history's triggers, which a new database has off.
+    void enableJournal();
 
     Database& db() { return *db_; }
     TDataModule6& dm() { return *dm_; }
@@ -37,6 +41,8 @@ public:
     void fillWithoutIndexes(const QString& table, const std::function<void()>& fill);
 
 private:
+    void setJournal(bool on);
+
     QString name_;
     std::unique_ptr<Database> db_;
     std::unique_ptr<TDataModule6> dm_;
