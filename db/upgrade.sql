@@ -115,41 +115,15 @@ CREATE TABLE IF NOT EXISTS accounts_dep.sdelka_journal (
 CREATE INDEX IF NOT EXISTS sdelka_journal_row_idx
   ON accounts_dep.sdelka_journal (table_name, row_id);
 
--- The columns the journal names in words, per table, in the order it names
--- them; the other columns are kept in before and after all the same.
-CREATE TABLE IF NOT EXISTS accounts_dep.sdelka_journal_label (
-  table_name  text    NOT NULL,
-  column_name text    NOT NULL,
-  label       text    NOT NULL,
-  ord         integer NOT NULL,
-  PRIMARY KEY (table_name, column_name)
-);
-INSERT INTO accounts_dep.sdelka_journal_label (table_name, column_name, label, ord) VALUES
-  ('smena', 'data', 'Дата', 1), ('smena', 'smena', 'Смена', 2), ('smena', 'w_id', 'Работник', 3),
-  ('smena', 'i_id', 'Изделие', 4), ('smena', 'o_id', 'Операция', 5), ('smena', 'cena', 'Цена', 6),
-  ('smena', 'kol_vo', 'Кол-во', 7), ('smena', 'brak', 'Брак', 8), ('smena', 'time', 'Время', 9),
-  ('smena', 'color', 'Цвет', 10), ('smena', 'ok', 'Отметка', 11), ('smena', 'prize', 'Премия', 12),
-  ('fatigue', 'd_date', 'Дата', 1), ('fatigue', 'id_p', 'Работник', 2), ('fatigue', 'id_o', 'Вид', 3),
-  ('fatigue', 'id_nom', 'Группа', 4), ('fatigue', 'cnt', 'Часы', 5), ('fatigue', 'price', 'Цена', 6),
-  ('fatigue', 'i_night', 'Ночь', 7), ('fatigue', 'i_holiday', 'Выходной', 8),
-  ('norm', 'o_id', 'Операция', 1), ('norm', 'norma', 'Норматив', 2), ('norm', 'price', 'Цена', 3),
-  ('norm', 'prize', 'Премия', 4),
-  ('oper', 'i_id', 'Изделие', 1), ('oper', 'vid', 'Вид операции', 2), ('oper', 'naimen', 'Заготовка', 3),
-  ('oper', 'cena_new', 'Расценка', 4),
-  ('gds_and_srv', 's_caption', 'Марка', 1), ('gds_and_srv', 'massa', 'Расценка', 2),
-  ('gds_and_srv', 'id_class_item', 'Группа', 3),
-  ('person', 'fio', 'ФИО', 1), ('person', 's_staffpos_hl', 'Должность', 2),
-  ('vid_oper', 'vid', 'Операция', 1),
-  ('item', 's_caption', 'Наименование', 1), ('item', 'b_excluded', 'Исключена', 2)
-ON CONFLICT (table_name, column_name) DO UPDATE SET label = EXCLUDED.label, ord = EXCLUDED.ord;
-
 -- One row of the journal, with who from the session's settings.  SECURITY
 -- DEFINER: whoever may change a journalled table writes its record, and no
--- client may write the journal itself.
+-- client may write the journal itself.  plpgsql, so the insert's plan is
+-- kept for the session.
 CREATE OR REPLACE FUNCTION accounts_dep.sdelka_journal_write(
     p_table text, p_row bigint, p_action text, p_worker integer, p_day date, p_before jsonb,
     p_after jsonb, p_changes text)
-  RETURNS void LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
   INSERT INTO accounts_dep.sdelka_journal (app_role, os_user, host, reason, table_name, row_id,
                                            action, w_id, day, before, after, changes)
   VALUES (coalesce(current_setting('sdelka.role', true), ''),
@@ -157,38 +131,56 @@ CREATE OR REPLACE FUNCTION accounts_dep.sdelka_journal_write(
           coalesce(current_setting('sdelka.host', true), ''),
           coalesce(current_setting('sdelka.reason', true), ''),
           p_table, p_row, p_action, p_worker, p_day, p_before, p_after, coalesce(p_changes, ''));
+END
 $$;
 
+-- The trigger of every journalled table.  The columns it names in words,
+-- per table and in the order it names them, are pairs of (column, words)
+-- below; the other columns are kept in before and after all the same.
 CREATE OR REPLACE FUNCTION accounts_dep.sdelka_journal_row() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   old_row jsonb;
   new_row jsonb;
   whole   jsonb;
-  words   text;
+  shown   jsonb;
+  labels  text[];
+  words   text := '';
+  k       text;
 BEGIN
   IF TG_OP <> 'INSERT' THEN old_row := to_jsonb(OLD); END IF;
   IF TG_OP <> 'DELETE' THEN new_row := to_jsonb(NEW); END IF;
   whole := coalesce(new_row, old_row);
   IF TG_OP = 'UPDATE' THEN
     -- Only what changed; a change that changes nothing is not a change.
-    SELECT jsonb_object_agg(k, old_row -> k), jsonb_object_agg(k, new_row -> k)
+    SELECT jsonb_object_agg(c, old_row -> c), jsonb_object_agg(c, new_row -> c)
       INTO old_row, new_row
-      FROM jsonb_object_keys(whole) AS k
-     WHERE (old_row -> k) IS DISTINCT FROM (new_row -> k);
+      FROM jsonb_object_keys(whole) AS c
+     WHERE (old_row -> c) IS DISTINCT FROM (new_row -> c);
     IF old_row IS NULL THEN
       RETURN NULL;
     END IF;
   END IF;
-  SELECT string_agg(l.label || ': ' ||
-                    CASE TG_OP
-                      WHEN 'UPDATE' THEN coalesce(old_row ->> l.column_name, '—') || ' → ' ||
-                                         coalesce(new_row ->> l.column_name, '—')
-                      ELSE coalesce(whole ->> l.column_name, '—')
-                    END, '; ' ORDER BY l.ord)
-    INTO words
-    FROM accounts_dep.sdelka_journal_label l
-   WHERE l.table_name = TG_TABLE_NAME AND coalesce(new_row, old_row) ? l.column_name;
+  labels := CASE TG_TABLE_NAME
+      WHEN 'smena' THEN ARRAY['data', 'Дата', 'smena', 'Смена', 'w_id', 'Работник', 'i_id', 'Изделие', 'o_id', 'Операция', 'cena', 'Цена', 'kol_vo', 'Кол-во', 'brak', 'Брак', 'time', 'Время', 'color', 'Цвет', 'ok', 'Отметка', 'prize', 'Премия']
+      WHEN 'fatigue' THEN ARRAY['d_date', 'Дата', 'id_p', 'Работник', 'id_o', 'Вид', 'id_nom', 'Группа', 'cnt', 'Часы', 'price', 'Цена', 'i_night', 'Ночь', 'i_holiday', 'Выходной']
+      WHEN 'norm' THEN ARRAY['o_id', 'Операция', 'norma', 'Норматив', 'price', 'Цена', 'prize', 'Премия']
+      WHEN 'oper' THEN ARRAY['i_id', 'Изделие', 'vid', 'Вид операции', 'naimen', 'Заготовка', 'cena_new', 'Расценка']
+      WHEN 'gds_and_srv' THEN ARRAY['s_caption', 'Марка', 'massa', 'Расценка', 'id_class_item', 'Группа']
+      WHEN 'person' THEN ARRAY['fio', 'ФИО', 's_staffpos_hl', 'Должность']
+      WHEN 'vid_oper' THEN ARRAY['vid', 'Операция']
+      WHEN 'item' THEN ARRAY['s_caption', 'Наименование', 'b_excluded', 'Исключена']
+    END;
+  shown := coalesce(new_row, old_row);
+  FOR i IN 1 .. coalesce(array_length(labels, 1), 0) BY 2 LOOP
+    k := labels[i];
+    IF shown ? k THEN
+      words := words || CASE WHEN words = '' THEN '' ELSE '; ' END || labels[i + 1] || ': ' ||
+               CASE WHEN TG_OP = 'UPDATE'
+                    THEN coalesce(old_row ->> k, '—') || ' → ' || coalesce(new_row ->> k, '—')
+                    ELSE coalesce(whole ->> k, '—') END;
+    END IF;
+  END LOOP;
   PERFORM accounts_dep.sdelka_journal_write(
     TG_TABLE_NAME, (whole ->> 'id')::numeric::bigint, lower(TG_OP),
     CASE TG_TABLE_NAME
@@ -233,7 +225,7 @@ $$;
 -- The program reads the journal and adds its events; no client changes or
 -- deletes a record, and none writes one but through the functions above.
 REVOKE ALL ON accounts_dep.sdelka_journal FROM PUBLIC;
-GRANT SELECT ON accounts_dep.sdelka_journal, accounts_dep.sdelka_journal_label TO sys;
+GRANT SELECT ON accounts_dep.sdelka_journal TO sys;
 REVOKE ALL ON FUNCTION accounts_dep.sdelka_journal_write(text, bigint, text, integer, date, jsonb,
                                                         jsonb, text) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION accounts_dep.sdelka_journal_event(text, text, text) TO sys;

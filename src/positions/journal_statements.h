@@ -27,8 +27,8 @@ inline const QString RowHistory = QStringLiteral(
 // choose all.
 inline const QString JournalRecords = QStringLiteral(
     "select j.id, j.at, j.table_name, j.row_id, " SDELKA_JOURNAL_NAMES ", j.w_id, "
-    "coalesce(trim(p.fio), '') as fio, j.day, j.changes, j.db_user, j.reason from "
-    "accounts_dep.sdelka_journal j left join accounts_dep.person p on p.id=j.w_id where "
+    "coalesce((select trim(p.fio) from accounts_dep.person p where p.id=j.w_id), '') as fio, "
+    "j.day, j.changes, j.db_user, j.reason from accounts_dep.sdelka_journal j where "
     "j.at>=:from and j.at<:to and (:worker=0 or j.w_id=:worker) and (:user='' or "
     "j.db_user=:user) and (:kind='' or j.table_name=:kind) order by j.at desc, j.id desc");
 

@@ -51,8 +51,7 @@ protected:
     }
     void dropOptionalComponents() {
         exec("drop table if exists accounts_dep.sdelka_month_snapshot, "
-             "accounts_dep.sdelka_month_close, accounts_dep.sdelka_journal, "
-             "accounts_dep.sdelka_journal_label cascade; drop function "
+             "accounts_dep.sdelka_month_close, accounts_dep.sdelka_journal cascade; drop function "
              "if exists accounts_dep.sdelka_month_closed(integer, integer) cascade; drop trigger "
              "if exists sdelka_close_guard on accounts_dep.smena; drop function if exists "
              "accounts_dep.sdelka_journal_row() cascade");
@@ -278,8 +277,7 @@ TEST_F(DbCommandTest, TheRequirementsCoverTheDevelopmentSchema) {
              "a.attnum > 0 and not a.attisdropped and c.relkind in ('r', 'v') and n.nspname in "
              "('accounts_dep', 'cmn_contractor', 'cmn_classifier', 'cmn_gds_and_srv', "
              "'hrms_staffpos', 'cmn_department', 'adm_role') and c.relname not in "
-             "('sdelka_month_close', 'sdelka_month_snapshot', 'sdelka_journal', "
-             "'sdelka_journal_label')");
+             "('sdelka_month_close', 'sdelka_month_snapshot', 'sdelka_journal')");
     ASSERT_GT(columns.size(), 150);
     for (const QString& column : columns)
         EXPECT_TRUE(required.contains(column)) << column.toStdString();
