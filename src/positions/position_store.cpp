@@ -5,6 +5,7 @@
 #include "positions/ledger_statements.h"
 #include "positions/position_statements.h"
 
+#include <set>
 #include <tuple>
 
 namespace sdelka {
@@ -55,17 +56,64 @@ QVariantMap PositionStore::duplicateParams(const PositionValues& p, int exceptId
         {QStringLiteral("id"), exceptId}};
 }
 
+std::optional<Price> PositionStore::basePrice(int operationId) {
+    DataSet base(dm_.ADO_DB, QStringLiteral("base"), sql::OperationBasePrice);
+    base.setParam(QStringLiteral("o_id"), operationId);
+    base.open();
+    if (base.isEmpty() || base.field(QStringLiteral("cena")).isNull())
+        return std::nullopt;
+    return base.decimal<4>(QStringLiteral("cena"));
+}
+
 int PositionStore::insert(const PositionValues& p) {
+    return insertAll({p}).front();
+}
+
+std::vector<int> PositionStore::insertAll(const std::vector<PositionValues>& positions) {
+    if (positions.empty())
+        return {};
+    // The ledger rows (worker, shift, month) the positions go into, each locked once and in the
+    // fixed order every write of positions locks them in, and the days written afterwards.
+    using RowKey = std::tuple<int, int, int, int>;
+    std::set<RowKey> rows;
+    std::set<std::tuple<int, int, QDate>> days;
+    std::set<std::pair<int, int>> months;
+    for (const PositionValues& p : positions) {
+        rows.insert({p.workerId, p.shift, p.day.year(), p.day.month()});
+        days.insert({p.workerId, p.shift, p.day});
+        months.insert({p.day.year(), p.day.month()});
+    }
     Transaction tx(dm_.ADO_DB);
     HoursLedger ledger(dm_);
-    ledger.lock(p.workerId, p.shift, p.day);
-    if (dm_.readInt(sql::PositionExists, QStringLiteral("cnt"), duplicateParams(p, 0)) > 0)
-        throw DuplicatePosition();
-    const int id =
-        dm_.executeReturning(sql::InsertPosition, QStringLiteral("cur_id"), valuesOf(p)).toInt();
-    ledger.writeDayLocked(p.workerId, p.shift, p.day);
+    // A batch of several months checks them all before it locks any row; one month is checked
+    // with its first row's lock.
+    if (months.size() > 1) {
+        std::vector<QDate> firstDays;
+        for (const auto& [year, month] : months)
+            firstDays.emplace_back(year, month, 1);
+        ledger.guard().check(std::move(firstDays));
+    }
+    for (const auto& [worker, shift, year, month] : rows)
+        ledger.lock(worker, shift, QDate(year, month, 1));
+    // Each position is checked against what is there, the batch's own earlier ones included.
+    std::vector<int> ids;
+    std::vector<int> duplicates;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const PositionValues& p = positions[i];
+        if (dm_.readInt(sql::PositionExists, QStringLiteral("cnt"), duplicateParams(p, 0)) > 0) {
+            duplicates.push_back(int(i));
+            continue;
+        }
+        ids.push_back(
+            dm_.executeReturning(sql::InsertPosition, QStringLiteral("cur_id"), valuesOf(p))
+                .toInt());
+    }
+    if (!duplicates.empty())
+        throw DuplicatePositions(std::move(duplicates));
+    for (const auto& [worker, shift, day] : days)
+        ledger.writeDayLocked(worker, shift, day);
     tx.commit();
-    return id;
+    return ids;
 }
 
 void PositionStore::update(int id, const PositionValues& p) {

@@ -6,6 +6,8 @@
 #include <QDate>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace sdelka {
 
@@ -14,6 +16,18 @@ namespace sdelka {
 class DuplicatePosition : public Refusal {
 public:
     DuplicatePosition() : Refusal(QStringLiteral("Позиция с такими параметрами уже заведена!")) {}
+};
+
+// A batch of new positions refused because some of them are entered already (or twice in the
+// batch): where they stand in the batch, so the caller can name them. Nothing of the batch is
+// written.
+class DuplicatePositions : public DuplicatePosition {
+public:
+    explicit DuplicatePositions(std::vector<int> lines) : lines_(std::move(lines)) {}
+    const std::vector<int>& lines() const { return lines_; }
+
+private:
+    std::vector<int> lines_;
 };
 
 // A group refused because the operator's list holds it already.
@@ -46,10 +60,19 @@ public:
     // The parameters of the duplicate check of a position (another row than exceptId).
     static QVariantMap duplicateParams(const PositionValues& p, int exceptId);
 
+    // The base price of an operation, its lowest norm price; none for an operation without
+    // norms. A new position's price is positionPrice() of it for the day and shift.
+    std::optional<Price> basePrice(int operationId);
+
     // A new position, not accepted yet; returns its id. The duplicate check runs under the
     // ledger row's lock, inside the save, so two workstations cannot both enter the same
     // position: the second gets DuplicatePosition and nothing is written.
     int insert(const PositionValues& p);
+    // New positions, all or none, in one transaction with their ledger days; returns their ids
+    // in the order given. Every duplicate among them is found before anything is kept: then
+    // DuplicatePositions names them and nothing is written. A closed month refuses the whole
+    // batch (ClosedMonth).
+    std::vector<int> insertAll(const std::vector<PositionValues>& positions);
     // A changed position keeps its mark; the day it left is recomputed too. DuplicatePosition
     // as for insert.
     void update(int id, const PositionValues& p);

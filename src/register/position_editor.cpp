@@ -306,12 +306,7 @@ void TForm11::fillFromRow(const RegisterContext& context, const PositionRow& row
     if (isPaintingOperation(row.operationType.trimmed()))
         Edit5->setText(QString::number(v.colour));
     // The base price is the operation's, as when it was chosen.
-    DataSet base(dm_.ADO_DB, QStringLiteral("base"), sql::OperationBasePrice);
-    base.setParam(QStringLiteral("o_id"), OperationId);
-    base.open();
-    BasePrice.reset();
-    if (!base.isEmpty() && !base.field(QStringLiteral("cena")).isNull())
-        BasePrice = base.decimal<4>(QStringLiteral("cena"));
+    BasePrice = PositionStore(dm_).basePrice(OperationId);
     updateColourBox();
     showPrices();
 }
