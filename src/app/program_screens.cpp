@@ -16,7 +16,7 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
       summaryReports(dm.ADO_DB,
                      {&workersReport, &productsReport, &workersDetailReport, &productsDetailReport},
                      sharedWriter),
-      payStatement(dm.ADO_DB), monthClose(dm), rowHistory(dm), journal(dm, rowHistory) {
+      payStatement(dm.ADO_DB), monthClose(dm), rowHistory(dm), journal(dm, rowHistory), crew(dm) {
     positionEditor.showHistory = [this](int id) { rowHistory.openPosition(id); };
     operationEditor.pickProduct = [this] { return products.pick(); };
     operationEditor.pickType = [this] { return types.pick(); };
@@ -35,15 +35,16 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
         owned->setParent(&reg, owned->windowFlags());
     reg.attach({&workers, &products, &operations, &types, &groups, &positionEditor, &distribution,
                 &household, &timesheet, &groupTimesheet, &payrollSummary, &summaryReports,
-                &shiftTimesheet, &monthClose, &rowHistory, &journal, showStatement});
+                &shiftTimesheet, &monthClose, &rowHistory, &journal, &crew, showStatement});
 }
 
 QList<QWidget*> ProgramScreens::all() {
-    return {&workerEditor,   &productEditor,  &products,   &operationEditor, &norms,
-            &operations,     &workers,        &typeEditor, &types,           &hoursDialog,
-            &positionEditor, &groupEditor,    &groups,     &groupChooser,    &distribution,
-            &householdEntry, &household,      &timesheet,  &groupTimesheet,  &payrollSummary,
-            &summaryReports, &shiftTimesheet, &monthClose, &rowHistory,      &journal};
+    return {&workerEditor,   &productEditor,  &products,       &operationEditor, &norms,
+            &operations,     &workers,        &typeEditor,     &types,           &hoursDialog,
+            &positionEditor, &crew,           &groupEditor,    &groups,          &groupChooser,
+            &distribution,   &householdEntry, &household,      &timesheet,       &groupTimesheet,
+            &payrollSummary, &summaryReports, &shiftTimesheet, &monthClose,      &rowHistory,
+            &journal};
 }
 
 void ProgramScreens::applyRole(Role role) {

@@ -6,6 +6,7 @@
 #include "catalogs/types_screens.h"
 #include "catalogs/workers_screens.h"
 #include "core/roles.h"
+#include "register/crew_dialog.h"
 #include "register/distribution_screens.h"
 #include "register/position_editor.h"
 #include "register/register_screen.h"
@@ -65,6 +66,7 @@ public:
     MonthCloseScreen monthClose;
     RowHistoryScreen rowHistory;
     JournalScreen journal;
+    CrewDialog crew;
 
     // Every screen but the register, for the role restrictions.
     QList<QWidget*> all();

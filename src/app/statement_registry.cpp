@@ -11,6 +11,7 @@
 #include "positions/ledger_statements.h"
 #include "positions/month_close_statements.h"
 #include "positions/position_statements.h"
+#include "register/crew_statements.h"
 #include "register/distribution_statements.h"
 #include "reports/report_statements.h"
 #include "timesheets/group_timesheets.h"
@@ -123,6 +124,8 @@ std::vector<RegisteredStatement> allStatements() {
         {"PaintingGroupTaken", sql::PaintingGroupTaken},
         {"PaintingDeleteGroup", sql::PaintingDeleteGroup},
         {"PaintingDeleteOperator", sql::PaintingDeleteOperator},
+        {"CrewSourceDay", sql::CrewSourceDay},
+        {"CrewLines", sql::CrewLines},
         {"LedgerDay", ledgerDayStatement(day)},
         {"LedgerInsertMonth", ledgerMonthInsertStatement(day.daysInMonth())},
         {"HouseholdLedgerDay", householdDayStatement(day)},

@@ -45,22 +45,23 @@ std::vector<RestrictedControl> restrictionsOf(Role role) {
     // The report buttons that only the office may print: the detailed and summary reports and
     // the spreadsheet export.
     const auto reportButtons = on(reports, {"Button1", "Button2", "Button4", "Button6"});
+    // Whoever may not add a position may not enter a shift's crew ("CrewButton") either.
     // Whoever may not open the month timesheets ("N11") may not see a worker's pay either.
     switch (role) {
     case Role::FullAccess:
         return {};
     case Role::Analyst:
-        return on(reg, {"Button1", "Button2", "Button3", "Button8", "RadioButton1", "RadioButton2",
-                        "RadioButton3", "RadioButton4", "CBox1", "DBGrid2", "DateT", "N2", "N11",
-                        "PayStatementItem"});
+        return on(reg, {"Button1", "CrewButton", "Button2", "Button3", "Button8", "RadioButton1",
+                        "RadioButton2", "RadioButton3", "RadioButton4", "CBox1", "DBGrid2", "DateT",
+                        "N2", "N11", "PayStatementItem"});
     case Role::Foreman:
         return join(on(reg, {"Button2", "Button3", "N2", "N11", "PayStatementItem"}),
                     reportButtons);
     case Role::Warehouse:
-        return join(
-            join(on(reg, {"Button1", "Button2", "Button3", "N2", "N11", "PayStatementItem"}),
-                 reportButtons),
-            on(reports, {"RadioGroup1"}));
+        return join(join(on(reg, {"Button1", "CrewButton", "Button2", "Button3", "N2", "N11",
+                                  "PayStatementItem"}),
+                         reportButtons),
+                    on(reports, {"RadioGroup1"}));
     }
     return {};
 }

@@ -11,6 +11,7 @@
 #include "core/roles.h"
 #include "data/reserved_ids.h"
 #include "positions/position_store.h"
+#include "register/crew_dialog.h"
 #include "register/distribution_screens.h"
 #include "register/position_editor.h"
 #include "reports/summary_reports_screen.h"
@@ -147,6 +148,7 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     DBGrid2->setDataSet(&dm_.Smena1);
 
     Button1 = named(new QPushButton(QStringLiteral("&Добавить")), "Button1");
+    CrewButton = named(new QPushButton(QStringLiteral("&Смена как вчера")), "CrewButton");
     Button2 = named(new QPushButton(QStringLiteral("&Изменить")), "Button2");
     Button3 = named(new QPushButton(QStringLiteral("&Удалить")), "Button3");
     Button6 = named(new QPushButton(QStringLiteral("&Покраска")), "Button6");
@@ -154,7 +156,8 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     Button8 = named(new QPushButton(QStringLiteral("&Обновить")), "Button8");
     Button5 = named(new QPushButton(QStringLiteral("Ср.сд./&хоз. работы")), "Button5");
     Button4 = named(new QPushButton(QStringLiteral("Вы&ход")), "Button4");
-    for (QPushButton* b : {Button1, Button2, Button3, Button6, Button7, Button8, Button5, Button4})
+    for (QPushButton* b :
+         {Button1, CrewButton, Button2, Button3, Button6, Button7, Button8, Button5, Button4})
         b->setAutoDefault(false);
     PopupAdd = named(new QMenu(this), "PopupAdd");
     Copy = item(PopupAdd, QStringLiteral("Копия"), "Copy", this);
@@ -169,7 +172,7 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
             [this](const QPoint& at) { PopupAdd->popup(Button1->mapToGlobal(at)); });
 
     auto* bottom = new QHBoxLayout;
-    for (QPushButton* b : {Button1, Button2, Button3, Button6, Button7})
+    for (QPushButton* b : {Button1, CrewButton, Button2, Button3, Button6, Button7})
         bottom->addWidget(b);
     bottom->addStretch();
     for (QPushButton* b : {Button8, Button5, Button4})
@@ -207,7 +210,8 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
 
     // The screens these open come with their own parts of the program; until then the
     // controls stay visible but cannot be used.
-    for (QWidget* w : std::initializer_list<QWidget*>{Button1, Button2, Button5, Button6, Button7})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Button1, CrewButton, Button2, Button5, Button6, Button7})
         w->setEnabled(false);
     for (QAction* a : {Copy, N1, N3, N4, N6, N8, N9, N13, N20, N22, N18, N19, N17, N23,
                        MonthCloseItem, JournalItem, N10})
@@ -260,6 +264,8 @@ void TForm1::followMonthState() {
     showAlert(MonthClosedLabel, monthClosed_ ? QStringLiteral("Месяц закрыт") : QString());
     if (screens_.positions)
         enableUnlessRestricted(Button1, !monthClosed_);
+    if (screens_.crew)
+        enableUnlessRestricted(CrewButton, !monthClosed_);
     if (screens_.distribution) {
         enableUnlessRestricted(Button6, !monthClosed_);
         enableUnlessRestricted(Button7, !monthClosed_);
@@ -362,6 +368,10 @@ void TForm1::attach(const RegisterScreens& screens) {
         connect(Button1, &QPushButton::clicked, this, guarded([this] { addPosition(); }));
         connect(Button2, &QPushButton::clicked, this, guarded([this] { changePosition(); }));
         connect(Copy, &QAction::triggered, this, guarded([this] { copyPosition(); }));
+    }
+    if (screens_.crew) {
+        enableUnlessRestricted(CrewButton, !monthClosed_);
+        connect(CrewButton, &QPushButton::clicked, this, guarded([this] { enterCrew(); }));
     }
     if (screens_.distribution) {
         Button6->setEnabled(true);
@@ -472,6 +482,13 @@ void TForm1::addPosition() {
     screens_.positions->prepareAdd(
         {DateT->date(), CurrentShift, CBox1->isChecked(), CurrentShiftQuery});
     openScreen([this] { screens_.positions->exec(); });
+}
+
+void TForm1::enterCrew() {
+    CurrentShiftQuery = &dm_.shiftList(CurrentShift);
+    const RegisterContext context{DateT->date(), CurrentShift, CBox1->isChecked(),
+                                  CurrentShiftQuery};
+    openScreen([this, context] { screens_.crew->open(context); });
 }
 
 void TForm1::changePosition(bool copy) {

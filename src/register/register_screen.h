@@ -33,6 +33,7 @@ class TForm33;
 class MonthCloseScreen;
 class RowHistoryScreen;
 class JournalScreen;
+class CrewDialog;
 enum class DistributionKind;
 
 // The screens the register opens; each control whose screen is here can be used.
@@ -53,6 +54,8 @@ struct RegisterScreens {
     MonthCloseScreen* monthClose = nullptr;
     RowHistoryScreen* history = nullptr;
     JournalScreen* journal = nullptr;
+    // "Смена как вчера": the shift's crew entered from its last earlier day.
+    CrewDialog* crew = nullptr;
     // A worker's pay statement of a month.
     std::function<void(int workerId, int month, int year)> payStatement;
 };
@@ -79,14 +82,15 @@ public:
     // "Месяц закрыт", while the day shown is in a closed month: then nothing can be written.
     QLabel* MonthClosedLabel;
     DataGrid* DBGrid2;
-    QPushButton* Button1; // "Добавить"
-    QPushButton* Button2; // "Изменить"
-    QPushButton* Button3; // "Удалить"
-    QPushButton* Button6; // "Покраска"
-    QPushButton* Button7; // "Бригада"
-    QPushButton* Button8; // "Обновить"
-    QPushButton* Button5; // "Ср.сд./хоз. работы"
-    QPushButton* Button4; // "Выход"
+    QPushButton* Button1;    // "Добавить"
+    QPushButton* CrewButton; // "Смена как вчера"
+    QPushButton* Button2;    // "Изменить"
+    QPushButton* Button3;    // "Удалить"
+    QPushButton* Button6;    // "Покраска"
+    QPushButton* Button7;    // "Бригада"
+    QPushButton* Button8;    // "Обновить"
+    QPushButton* Button5;    // "Ср.сд./хоз. работы"
+    QPushButton* Button4;    // "Выход"
     QMenu* PopupAdd;
     QAction* Copy; // "Копия"
     // The grid's own menu: the pay statement of the position's worker.
@@ -135,6 +139,9 @@ public:
     void addPosition();
     void changePosition(bool copy = false);
     void copyPosition();
+    // "Смена как вчера": the positions of the shift's last earlier day, to enter again on the
+    // register's day and shift.
+    void enterCrew();
 
     // "Покраска" and "Бригада": the operator distribution for the register's day and shift.
     void distribute(DistributionKind kind);

@@ -121,11 +121,12 @@ TEST_F(LoginTest, EachRoleDisablesItsControlsOnEveryScreen) {
     const std::pair<const char*, QString> cases[] = {
         {"8046", ""},
         {"vilbur", "TForm1.Button1 TForm1.Button2 TForm1.Button3 TForm1.Button8 TForm1.CBox1 "
-                   "TForm1.DBGrid2 TForm1.DateT TForm1.N11 TForm1.N2 TForm1.PayStatementItem "
+                   "TForm1.CrewButton TForm1.DBGrid2 TForm1.DateT TForm1.N11 TForm1.N2 "
+                   "TForm1.PayStatementItem "
                    "TForm1.RadioButton1 TForm1.RadioButton2 TForm1.RadioButton3 "
                    "TForm1.RadioButton4"},
         {"pondike", foreman},
-        {"grufo", foreman + " TForm1.Button1 TForm18.RadioGroup1"},
+        {"grufo", foreman + " TForm1.Button1 TForm1.CrewButton TForm18.RadioGroup1"},
     };
     for (const auto& [code, restricted] : cases) {
         // Restrictions are never lifted, so each role gets a fresh program.

@@ -23,6 +23,7 @@ TEST_F(ProgramScreensTest, EveryBuiltScreenOpensFromTheRegisterWhichThenShowsTod
         {reg.N6, "TForm8"},
         {reg.N8, "TForm26"},
         {reg.Button1, "TForm11"},
+        {reg.CrewButton, "CrewDialog"},
         {reg.Button2, "TForm11"},
         {reg.Copy, "TForm11"},
         {reg.Button6, "TForm33"},

@@ -50,14 +50,15 @@ TEST(Roles, EachRoleDisablesItsControls) {
     EXPECT_EQ(names(Role::FullAccess), "");
     EXPECT_EQ(names(Role::Analyst),
               "TForm1.Button1 TForm1.Button2 TForm1.Button3 TForm1.Button8 TForm1.CBox1 "
-              "TForm1.DBGrid2 TForm1.DateT TForm1.N11 TForm1.N2 TForm1.PayStatementItem "
-              "TForm1.RadioButton1 TForm1.RadioButton2 TForm1.RadioButton3 TForm1.RadioButton4");
+              "TForm1.CrewButton TForm1.DBGrid2 TForm1.DateT TForm1.N11 TForm1.N2 "
+              "TForm1.PayStatementItem TForm1.RadioButton1 TForm1.RadioButton2 "
+              "TForm1.RadioButton3 TForm1.RadioButton4");
     EXPECT_EQ(names(Role::Foreman),
               "TForm1.Button2 TForm1.Button3 TForm1.N11 TForm1.N2 TForm1.PayStatementItem "
               "TForm18.Button1 TForm18.Button2 TForm18.Button4 TForm18.Button6");
     EXPECT_EQ(names(Role::Warehouse),
-              "TForm1.Button1 TForm1.Button2 TForm1.Button3 TForm1.N11 TForm1.N2 "
-              "TForm1.PayStatementItem TForm18.Button1 TForm18.Button2 TForm18.Button4 "
+              "TForm1.Button1 TForm1.Button2 TForm1.Button3 TForm1.CrewButton TForm1.N11 "
+              "TForm1.N2 TForm1.PayStatementItem TForm18.Button1 TForm18.Button2 TForm18.Button4 "
               "TForm18.Button6 TForm18.RadioGroup1");
 }
 

@@ -185,7 +185,8 @@ TEST_F(RegisterTest, DeletionAsksAndKeepsTheLedgerInStep) {
 }
 
 TEST_F(RegisterTest, EscapeClosesTheRegisterAndUnbuiltScreensAreDisabled) {
-    for (QPushButton* b : {reg->Button1, reg->Button2, reg->Button5, reg->Button6, reg->Button7})
+    for (QPushButton* b :
+         {reg->Button1, reg->CrewButton, reg->Button2, reg->Button5, reg->Button6, reg->Button7})
         EXPECT_TRUE(b->isVisible() && !b->isEnabled()) << b->text().toStdString();
     EXPECT_TRUE(reg->Button3->isEnabled());
     QTest::keyClick(reg.get(), Qt::Key_Escape);
