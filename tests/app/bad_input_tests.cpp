@@ -30,6 +30,8 @@ enum class Field {
     Colour,        // TForm11 "Цвет" of a painting operation
     PlainColour,   // TForm11 "Цвет" of an operation that does not paint
     Date,          // TForm11 "Дата"
+    CrewPieces,    // CrewDialog "Кол-во" of a ticked line
+    CrewRejects,   // CrewDialog "Брак" of a ticked line
     HelperHours,   // TForm132 "Отработано (ч.)"
     OperatorHours, // TForm33 "Отработано (ч.)"
     EntryHours,    // TForm24 hours of a household-works entry
@@ -109,6 +111,11 @@ std::vector<Case> cases() {
         {"DateInAYear", Date, fromToday(1, 0), Stored, {}},
         {"DatePastAYear", Date, fromToday(1, 1), Refused, OutOfRange},
         {"DateFarFuture", Date, "31.12.9999", Refused, OutOfRange},
+        {"CrewPiecesPastLimit", CrewPieces, "9999999999", Dropped, "999999999"},
+        {"CrewPiecesEmpty", CrewPieces, "", Refused,
+         "Ничего не записано. Не приняты строки:\nИванов И.И., Стол СТ-1; Сборка; Готовая "
+         "продукция — не введено количество"},
+        {"CrewRejectsPastLimit", CrewRejects, "-327679", Dropped, "32767"},
         {"HelperHoursPastLimit", HelperHours, "99999", Dropped, "9999"},
         {"HelperHoursZero", HelperHours, "0", Refused, NotAboveZero},
         {"HelperHoursEmpty", HelperHours, "", Refused, NotAboveZero},
@@ -242,6 +249,20 @@ protected:
             held = retype(boxes.at(field), typed);
         }
         editor->Button1->click();
+        return held;
+    }
+
+    // Worker 1's position of the day before, repeated with 40000 pieces.
+    QString enterCrew(Field field, const QString& typed) {
+        addPosition(1, 1, 1, Day.addDays(-1).toString(Qt::ISODate), "no");
+        CrewDialog& crew = screens->crew;
+        crew.prepare({Day, 1, false, &dm_->shiftList(1)});
+        crew.show();
+        crew.tick(0)->setChecked(true);
+        crew.pieces(0)->setText("40000");
+        const QString held =
+            retype(field == Field::CrewPieces ? crew.pieces(0) : crew.rejects(0), typed);
+        crew.SaveButton->click();
         return held;
     }
 
@@ -394,6 +415,13 @@ protected:
         case Field::Date:
             return {[this, field](const QString& t) { return enterPosition(field, t); }, positions,
                     position.arg("to_char(data, 'DD.MM.YYYY')")};
+        case Field::CrewPieces:
+        case Field::CrewRejects:
+            return {[this, field](const QString& t) { return enterCrew(field, t); },
+                    "select count(*) from accounts_dep.smena where data = '2026-12-08'",
+                    QString("select %1 from accounts_dep.smena where data = '2026-12-08' order "
+                            "by id desc limit 1")
+                        .arg(field == Field::CrewPieces ? "kol_vo::text" : "brak")};
         case Field::HelperHours:
             return {
                 [this](const QString& t) { return enterHelperHours(t); },
