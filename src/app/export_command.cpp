@@ -2,6 +2,7 @@
 
 #include "data/statements.h"
 #include "positions/journal.h"
+#include "positions/month_check.h"
 #include "positions/month_close.h"
 #include "reports/pay_statement.h"
 #include "reports/report_forms.h"
@@ -9,6 +10,7 @@
 #include "reports/summary_reports.h"
 #include "timesheets/group_timesheets.h"
 #include "timesheets/journal_report.h"
+#include "timesheets/month_check_report.h"
 #include "timesheets/month_close_report.h"
 #include "timesheets/month_timesheet.h"
 #include "timesheets/shift_timesheet.h"
@@ -175,6 +177,13 @@ const std::vector<ExportKind>& exportKinds() {
                                        c.year);
          },
          {}},
+        {QStringLiteral("check"),
+         QStringLiteral("проверка"),
+         QStringLiteral("Проверка месяца перед расчетом (статус 3, когда что-то найдено)"),
+         [](Database& db, SpreadsheetWriter& writer, const ExportChoice& c) {
+             return exportMonthCheck(*openMonthCheck(db, c.month, c.year), writer, c.month, c.year);
+         },
+         {}},
         {QStringLiteral("journal"),
          QStringLiteral("журнал"),
          QStringLiteral("Журнал изменений за период (--worker: одного работника)"),
@@ -304,7 +313,13 @@ Options readOptions(const QStringList& args) {
 // Builds the file in memory and writes it into its place whole, over an older one of the same
 // name only when the new one is written: a failure leaves no half-written file and the older
 // file as it was. Returns the file written.
-QString write(const Options& o) {
+// The file written, and what a check written into it found.
+struct Written {
+    QString path;
+    int findings = 0;
+};
+
+Written write(const Options& o) {
     const QFileInfo target(o.file);
     const QString suffix = target.suffix().toLower();
     if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("pdf"))
@@ -327,14 +342,14 @@ QString write(const Options& o) {
             report::writePdf(report.pages(), report.layout().landscape, target.absoluteFilePath());
         if (!failure.isEmpty())
             throw ExportFailure{failure};
-        return target.absoluteFilePath();
+        return {target.absoluteFilePath()};
     }
     SpreadsheetWriter writer;
     writer.setTarget(ExportTarget::exactly(target.absoluteFilePath()));
     const ExportResult result = o.kind->spreadsheet(db, writer, o.choice);
     if (!result.errors.empty())
         throw ExportFailure{result.errors.front().text.simplified()};
-    return result.savedPath;
+    return {result.savedPath, result.findings};
 }
 
 } // namespace
@@ -386,7 +401,11 @@ int runExport(const QStringList& arguments, QTextStream& out, QTextStream& err) 
         return 0;
     }
     try {
-        out << QDir::toNativeSeparators(write(readOptions(arguments))) << Qt::endl;
+        const Written written = write(readOptions(arguments));
+        out << QDir::toNativeSeparators(written.path) << Qt::endl;
+        // A script stops before the payroll when the month check found anything.
+        if (written.findings > 0)
+            return 3;
     } catch (const ExportFailure& failure) {
         err << failure.text << Qt::endl;
         return 1;

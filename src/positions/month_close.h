@@ -78,6 +78,7 @@ class MonthCloseStore {
 public:
     explicit MonthCloseStore(TDataModule6& dm) : dm_(dm) {}
 
+    Database& database() { return dm_.ADO_DB; }
     // Whether the database holds the month close; without it every month is open.
     bool installed() { return dm_.monthCloseInstalled(); }
     MonthState state(int month, int year);

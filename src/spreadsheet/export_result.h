@@ -22,6 +22,8 @@ struct ExportResult {
     QString savedPath;
     // Whether the file is to be opened in the desktop's spreadsheet program.
     bool open = false;
+    // What a check written into the file found (the month check); 0 for any other document.
+    int findings = 0;
 };
 
 // Every export starts and ends alike: a new workbook titled for what it holds (a result with

@@ -1,6 +1,7 @@
 #include "timesheets/month_close_screen.h"
 
 #include "core/calendar.h"
+#include "positions/month_check.h"
 #include "spreadsheet/export_result.h"
 #include "timesheets/month_close_report.h"
 #include "widgets/busy_scope.h"
@@ -174,11 +175,21 @@ void MonthCloseScreen::closeMonth() {
     if (!month)
         return;
     const auto [m, y] = *month;
-    if (!askYesNo(QStringLiteral("Закрыть месяц %1? После закрытия его позиции, хоз. работы, "
-                                 "среднесдельную и табель нельзя изменить ни на одном рабочем "
-                                 "месте, пока месяц не откроют снова.")
-                      .arg(monthName(m, y)),
-                  CloseCaption))
+    // What the month check finds is shown first: a month is closed as it is, faults and all.
+    std::vector<FindingCount> found;
+    {
+        const BusyScope busy(this);
+        found = countFindings(*openMonthCheck(store_.database(), m, y));
+    }
+    const QString question =
+        QStringLiteral("Закрыть месяц %1? После закрытия его позиции, хоз. работы, "
+                       "среднесдельную и табель нельзя изменить ни на одном рабочем месте, пока "
+                       "месяц не откроют снова.")
+            .arg(monthName(m, y));
+    if (!askYesNo(found.empty() ? question
+                                : QStringLiteral("Проверка месяца нашла: %1.\n\n%2")
+                                      .arg(findingsSummary(found), question),
+                  CloseCaption, !found.empty()))
         return;
     {
         const BusyScope busy(this);

@@ -4,6 +4,7 @@
 #include "app/export_command.h"
 #include "positions/hours_ledger.h"
 #include "positions/journal.h"
+#include "positions/month_check.h"
 #include "positions/month_close.h"
 #include "reports/pay_statement.h"
 #include "reports/report_forms.h"
@@ -14,6 +15,7 @@
 #include "timesheets/group_timesheets.h"
 #include "timesheets/household_store.h"
 #include "timesheets/journal_report.h"
+#include "timesheets/month_check_report.h"
 #include "timesheets/month_close_report.h"
 #include "timesheets/month_timesheet.h"
 #include "timesheets/shift_timesheet.h"
@@ -153,6 +155,20 @@ TEST_F(ExportCommandTest, EveryKindWritesWhatItsScreenWrites) {
             connection());
     ASSERT_EQ(j.code, 0) << j.err.toStdString();
     EXPECT_EQ(cells(journalFile), journal);
+
+    // The month check: status 3 when it finds anything, after the file is written; 0 when not.
+    const QStringList check = spreadsheet([&](SpreadsheetWriter& w) {
+        return exportMonthCheck(*openMonthCheck(*db_, 3, 2026), w, 3, 2026);
+    });
+    for (const auto& [month, code] : {std::pair{"03.2026", 3}, {"01.2026", 0}}) {
+        const QString file = dir.filePath(QString("check-%1.xlsx").arg(month));
+        const Outcome r =
+            run(QStringList{"проверка", "--month", month, "--out", file} + connection());
+        EXPECT_EQ(r.code, code) << month << r.err.toStdString();
+        EXPECT_EQ(r.out, QDir::toNativeSeparators(file) + "\n");
+        if (code == 3)
+            EXPECT_EQ(cells(file), check);
+    }
 
     // The printed reports: the pages the screens build, as PDF text.
     const auto pdf = [&](const LoadedReport& report) {

@@ -280,7 +280,8 @@ TEST_F(LostServerTest, TheMonthCloseShowsTheDriversTextAndClosesNothingHalfway) 
 
     cluster.stop();
     screen.CloseButton->click();
-    ASSERT_EQ(log.boxes().size(), 2u); // the question, then the failure
+    // The month check the close shows first fails already.
+    ASSERT_EQ(log.boxes().size(), 1u);
     EXPECT_EQ(log.boxes().back().kind, MessageKind::Error);
     EXPECT_TRUE(saysTheServerIsGone(log.last())) << log.last().toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stayed";
@@ -291,7 +292,8 @@ TEST_F(LostServerTest, TheMonthCloseShowsTheDriversTextAndClosesNothingHalfway) 
     EXPECT_EQ(cluster.sql("select count(*) from accounts_dep.sdelka_month_snapshot"), "0");
     screen.CloseButton->click();
     ASSERT_EQ(log.boxes().size(), 1u);
-    EXPECT_EQ(log.boxes().front().kind, MessageKind::Question);
+    // The position of the fixture is not accepted: the check's findings come with the question.
+    EXPECT_EQ(log.boxes().front().kind, MessageKind::WarningQuestion);
     EXPECT_EQ(cluster.sql("select count(*) from accounts_dep.sdelka_month_snapshot"), "1");
     EXPECT_FALSE(screen.CloseButton->isEnabled());
 }

@@ -73,7 +73,12 @@ TEST_F(MonthCloseScreenTest, ClosesAndReopensAMonthAndShowsWhatChangedSince) {
     log.answer({Answer::No});
     screen().CloseButton->click();
     ASSERT_EQ(log.boxes().size(), 1u);
-    EXPECT_TRUE(log.last().startsWith("Закрыть месяц Ноябрь 2026?")) << log.last().toStdString();
+    // The month check's findings come first: Petrov's position is not accepted, and the ledger
+    // was never built.
+    EXPECT_TRUE(log.last().startsWith("Проверка месяца нашла: Не приняты мастером: 1;"))
+        << log.last().toStdString();
+    EXPECT_TRUE(log.last().contains("Закрыть месяц Ноябрь 2026?"));
+    EXPECT_EQ(log.boxes().back().kind, MessageKind::WarningQuestion);
     EXPECT_EQ(scalar("select count(*) from accounts_dep.sdelka_month_close").toInt(), 0);
 
     screen().CloseButton->click();

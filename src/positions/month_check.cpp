@@ -1,0 +1,108 @@
+#include "positions/month_check.h"
+
+#include "core/calendar.h"
+#include "positions/month_check_statements.h"
+
+#include <QStringList>
+
+namespace sdelka {
+
+QString findingKindName(FindingKind kind) {
+    switch (kind) {
+    case FindingKind::Unaccepted:
+        return QStringLiteral("Не приняты мастером");
+    case FindingKind::ZeroPrice:
+        return QStringLiteral("Цена или сумма 0");
+    case FindingKind::FractionalPieces:
+        return QStringLiteral("Дробное количество штук");
+    case FindingKind::ShiftOverLength:
+        return QStringLiteral("Часов за смену больше, чем длится смена");
+    case FindingKind::DayOver24:
+        return QStringLiteral("Больше 24 часов за сутки");
+    case FindingKind::TwoColours:
+        return QStringLiteral("Та же работа в двух цветах (возможно, введена дважды)");
+    case FindingKind::UnusualOutput:
+        return QStringLiteral("Выработка втрое выше обычной");
+    case FindingKind::UnknownWorker:
+        return QStringLiteral("Работник не найден или табельный номер не число");
+    case FindingKind::EntryIncomplete:
+        return QStringLiteral("Хоз. работы или ср. сдельная без часов или без цены");
+    case FindingKind::LedgerOutOfStep:
+        return QStringLiteral("Табель расходится с позициями: нужно перестроить");
+    case FindingKind::HoursWithoutPay:
+        return QStringLiteral("Часы без денег или деньги без часов");
+    }
+    return {};
+}
+
+namespace {
+
+// The ledger's cells of the month as rows of (w_id, shift, day, h): the shift rows under their
+// shift, the household rows under 0.
+QString ledgerCells() {
+    QStringList days;
+    for (int d = 1; d <= 31; ++d)
+        days << QStringLiteral("h.d%1").arg(d);
+    return QStringLiteral("select h.w_id, case when h.smena>0 then h.smena else 0 end as shift, "
+                          "c.day::int as day, c.h from accounts_dep.h_tabel h cross join lateral "
+                          "unnest(array[%1]) with ordinality as c(h, day) where h.month=:month "
+                          "and h.year=:year and c.h is not null and c.day<=extract(day from "
+                          "(:next::date - 1))")
+        .arg(days.join(QStringLiteral(", ")));
+}
+
+// The words of each kind as the statement gives them, from findingKindName.
+QString kindNames() {
+    QString names = QStringLiteral("case found.kind");
+    for (int k = int(FindingKind::Unaccepted); k <= int(FindingKind::HoursWithoutPay); ++k)
+        names += QStringLiteral(" when %1 then '%2'").arg(k).arg(findingKindName(FindingKind(k)));
+    return names + QStringLiteral(" end");
+}
+
+QString monthCheckStatement() {
+    static const QString statement = sql::MonthCheck.arg(
+        ledgerCells(),
+        QStringLiteral("case when smena=4 then %1 else %2 end")
+            .arg(limits::shiftHours(4))
+            .arg(limits::shiftHours(1)),
+        QString::number(limits::DayHours), QString::number(limits::UnusualOutputFactor),
+        QString::number(limits::UsualOutputSample), kindNames());
+    return statement;
+}
+
+} // namespace
+
+std::unique_ptr<DataSet> openMonthCheck(Database& db, int month, int year) {
+    const MonthRange range = monthRange(month, year);
+    auto findings =
+        std::make_unique<DataSet>(db, QStringLiteral("findings"), monthCheckStatement());
+    findings->setParam(QStringLiteral("first"), range.first);
+    findings->setParam(QStringLiteral("next"), range.next);
+    findings->setParam(QStringLiteral("month"), month);
+    findings->setParam(QStringLiteral("year"), year);
+    findings->open();
+    return findings;
+}
+
+std::vector<FindingCount> countFindings(const DataSet& findings) {
+    std::vector<FindingCount> counts;
+    const int kind = findings.fieldIndex(QStringLiteral("kind"));
+    for (int r = 0; r < findings.recordCount(); ++r) {
+        const auto k = FindingKind(findings.value(r, kind).toInt());
+        if (counts.empty() || counts.back().kind != k)
+            counts.push_back({k, 0});
+        ++counts.back().count;
+    }
+    return counts;
+}
+
+QString findingsSummary(const std::vector<FindingCount>& counts) {
+    if (counts.empty())
+        return QStringLiteral("Проверка ничего не нашла.");
+    QStringList parts;
+    for (const FindingCount& c : counts)
+        parts << QStringLiteral("%1: %2").arg(findingKindName(c.kind)).arg(c.count);
+    return parts.join(QStringLiteral("; "));
+}
+
+} // namespace sdelka

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+
+// The statement of the month check; its day-column parts are filled in by month_check.cpp.
+namespace sdelka::sql {
+
+// Every finding of a month. %1: the ledger's cells as (w_id, shift, day, hours) rows (shift 0
+// for the household rows), %2: the shift length by shift, %3: the day's limit, %4 and %5: the
+// factor and the sample of the usual output, %6: the words of each kind.
+inline const QString MonthCheck = QStringLiteral(
+    "with p as (select s.id, s.w_id, s.data, s.smena, s.o_id, s.i_id, s.color, s.kol_vo, "
+    "s.brak, s.cena, s.time, s.ok from accounts_dep.smena s where s.data>=:first and "
+    "s.data<:next), "
+    "f as (select f.id, f.id_p::int as w_id, f.d_date, f.cnt, f.price from accounts_dep.fatigue f "
+    "where f.d_date>=:first and f.d_date<:next), "
+    "ledger as (%1), "
+    "usual as (select s.w_id, s.o_id, percentile_cont(0.5) within group (order by "
+    "s.kol_vo/s.time) as m from accounts_dep.smena s where s.data>=(:first::date - interval '3 "
+    "months') and s.data<:first and s.time>0 and s.o_id<7777 group by s.w_id, s.o_id having "
+    "count(*)>=%5), "
+    "found as ("
+    "select 1 as kind, w_id, data as day, smena as shift, 'сумма ' || "
+    "to_char(((kol_vo-brak)*cena::numeric), 'FM9999999990.00') as detail, 'smena' as table_name, "
+    "id as row_id from p where ok is null or ok not in ('ok', 'да') "
+    "union all select 2, w_id, data, smena, 'цена ' || coalesce(cena::text, '—') || ', сумма ' || "
+    "coalesce(to_char(((kol_vo-brak)*cena::numeric), 'FM9999999990.00'), '—'), 'smena', id from p "
+    "where o_id<7777 and coalesce((kol_vo-brak)*cena::numeric, 0)=0 "
+    "union all select 3, p.w_id, p.data, p.smena, 'кол-во ' || p.kol_vo, 'smena', p.id from p "
+    "join cmn_gds_and_srv.gds_and_srv g on g.id=p.i_id where p.o_id<7777 and g.id_msm_bs=6 and "
+    "p.kol_vo<>trunc(p.kol_vo) "
+    "union all select 4, w_id, data, smena, sum(time) || ' ч. при смене ' || %2 || ' ч.', "
+    "'smena', min(id) from p group by w_id, data, smena having sum(time)>%2 "
+    "union all select 5, w_id, day, null, sum(h) || ' ч. за сутки (смены и хоз. работы)', null, "
+    "null from (select w_id, data as day, sum(time) as h from p group by 1, 2 union all select "
+    "w_id, d_date, sum(cnt) from f group by 1, 2) d group by w_id, day having sum(h)>%3 "
+    "union all select 6, w_id, data, smena, 'цвета ' || string_agg(distinct color::text, ', '), "
+    "'smena', min(id) from p where o_id<7777 group by w_id, o_id, i_id, data, smena having "
+    "count(distinct color)>1 "
+    "union all select 7, p.w_id, p.data, p.smena, round(p.kol_vo/p.time, 1) || ' шт./ч при "
+    "обычных ' || round(u.m::numeric, 1), 'smena', p.id from p join usual u on u.w_id=p.w_id and "
+    "u.o_id=p.o_id where p.time>0 and p.kol_vo/p.time>%4*u.m "
+    "union all select 8, x.w_id, null, null, case when pr.id is null then 'работника № ' || "
+    "x.w_id || ' нет в списке работников' else 'табельный номер «' || coalesce(c.s_code, '') || "
+    "'» не число' end, null, null from (select w_id from p union select w_id from f) x left join "
+    "accounts_dep.person pr on pr.id=x.w_id left join cmn_contractor.person c on c.id=x.w_id "
+    "where x.w_id is not null and (pr.id is null or c.s_code is null or c.s_code !~ "
+    "'^[0-9]{1,15}$') "
+    "union all select 9, w_id, d_date, null, case when coalesce(cnt, 0)=0 then 'без часов' else "
+    "'без цены' end, 'fatigue', id from f where coalesce(cnt, 0)=0 or coalesce(price, 0)=0 "
+    "union all select 10, coalesce(l.w_id, e.w_id), :first::date + coalesce(l.day, e.day) - 1, "
+    "nullif(coalesce(l.shift, e.shift), 0), 'в табеле ' || coalesce(l.h, 0) || ' ч., по '"
+    "|| case when coalesce(l.shift, e.shift)=0 then 'хоз. работам ' else 'позициям ' end || "
+    "coalesce(e.h, 0) || ' ч.', null, null from (select w_id, shift, day, sum(h) as h from "
+    "ledger group by 1, 2, 3) l full join (select w_id, smena as shift, extract(day from "
+    "data)::int as day, sum(coalesce(time, 0)) as h from p where smena>0 group by 1, 2, 3 union "
+    "all select w_id, 0, extract(day from d_date)::int, sum(cnt) from f group by 1, 2, 3) e on "
+    "e.w_id=l.w_id and e.shift=l.shift and e.day=l.day where coalesce(l.h, 0)<>coalesce(e.h, 0) "
+    "union all select 11, w_id, null, null, case when money=0 then hours || ' ч. в табеле без "
+    "денег' else to_char(money, 'FM9999999990.00') || ' р. без часов в табеле' end, null, null "
+    "from (select w_id, sum(m) as money, sum(h) as hours from (select w_id, "
+    "(kol_vo-brak)*cena::numeric as m, 0 as h from p union all select w_id, cnt*price, 0 from f "
+    "union all select w_id, 0, h from ledger) x group by w_id) t where (money=0) <> (hours=0)) "
+    "select found.kind, %6 as kind_name, found.w_id, coalesce(trim(w.fio), '') as fio, found.day, "
+    "found.shift, "
+    "found.detail, found.table_name, found.row_id from found left join accounts_dep.person w on "
+    "w.id=found.w_id order by found.kind, fio, found.w_id, found.day, found.shift, found.row_id");
+
+} // namespace sdelka::sql
