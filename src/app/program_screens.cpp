@@ -16,7 +16,8 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
       summaryReports(dm.ADO_DB,
                      {&workersReport, &productsReport, &workersDetailReport, &productsDetailReport},
                      sharedWriter),
-      payStatement(dm.ADO_DB), monthClose(dm), rowHistory(dm), journal(dm, rowHistory), crew(dm) {
+      payStatement(dm.ADO_DB), monthClose(dm), rowHistory(dm), journal(dm, rowHistory),
+      monthCheck(dm), crew(dm) {
     positionEditor.showHistory = [this](int id) { rowHistory.openPosition(id); };
     operationEditor.pickProduct = [this] { return products.pick(); };
     operationEditor.pickType = [this] { return types.pick(); };
@@ -35,7 +36,8 @@ ProgramScreens::ProgramScreens(TDataModule6& dm, TForm1& reg)
         owned->setParent(&reg, owned->windowFlags());
     reg.attach({&workers, &products, &operations, &types, &groups, &positionEditor, &distribution,
                 &household, &timesheet, &groupTimesheet, &payrollSummary, &summaryReports,
-                &shiftTimesheet, &monthClose, &rowHistory, &journal, &crew, showStatement});
+                &shiftTimesheet, &monthClose, &rowHistory, &journal, &monthCheck, &crew,
+                showStatement});
 }
 
 QList<QWidget*> ProgramScreens::all() {
@@ -44,7 +46,7 @@ QList<QWidget*> ProgramScreens::all() {
             &positionEditor, &crew,           &groupEditor,    &groups,          &groupChooser,
             &distribution,   &householdEntry, &household,      &timesheet,       &groupTimesheet,
             &payrollSummary, &summaryReports, &shiftTimesheet, &monthClose,      &rowHistory,
-            &journal};
+            &journal,        &monthCheck};
 }
 
 void ProgramScreens::applyRole(Role role) {

@@ -17,6 +17,7 @@
 #include "timesheets/group_timesheet_screens.h"
 #include "timesheets/household_screens.h"
 #include "timesheets/journal_screens.h"
+#include "timesheets/month_check_screen.h"
 #include "timesheets/month_close_screen.h"
 #include "timesheets/month_timesheet_screen.h"
 #include "timesheets/shift_timesheet_screen.h"
@@ -66,6 +67,7 @@ public:
     MonthCloseScreen monthClose;
     RowHistoryScreen rowHistory;
     JournalScreen journal;
+    MonthCheckScreen monthCheck;
     CrewDialog crew;
 
     // Every screen but the register, for the role restrictions.

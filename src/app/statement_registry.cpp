@@ -9,6 +9,7 @@
 #include "positions/hours_ledger.h"
 #include "positions/journal_statements.h"
 #include "positions/ledger_statements.h"
+#include "positions/month_check.h"
 #include "positions/month_close_statements.h"
 #include "positions/position_statements.h"
 #include "register/crew_statements.h"
@@ -131,6 +132,7 @@ std::vector<RegisteredStatement> allStatements() {
         {"HouseholdLedgerDay", householdDayStatement(day)},
         {"HouseholdLedgerDeleteMonth", sql::HouseholdLedgerDeleteMonth},
         {"HouseholdLedgerInsertMonth", householdMonthInsertStatement(day.daysInMonth())},
+        {"MonthCheck", monthCheckStatement()},
         {"Fatigue", sql::Fatigue},
         {"TypeWork", sql::TypeWork},
         {"InsertEntry", sql::InsertEntry},

@@ -59,6 +59,8 @@ QString kindNames() {
     return names + QStringLiteral(" end");
 }
 
+} // namespace
+
 QString monthCheckStatement() {
     static const QString statement = sql::MonthCheck.arg(
         ledgerCells(),
@@ -69,8 +71,6 @@ QString monthCheckStatement() {
         QString::number(limits::UsualOutputSample), kindNames());
     return statement;
 }
-
-} // namespace
 
 std::unique_ptr<DataSet> openMonthCheck(Database& db, int month, int year) {
     const MonthRange range = monthRange(month, year);

@@ -42,6 +42,8 @@ inline constexpr int UsualOutputSample = 5;
 // "w_id", "fio", "day", "shift", "detail", "table_name" and "row_id" of the position or entry it
 // names (empty where it names none).
 std::unique_ptr<DataSet> openMonthCheck(Database& db, int month, int year);
+// Its statement, whole.
+QString monthCheckStatement();
 
 // The count of each kind found, in the order of the kinds; kinds without findings left out.
 struct FindingCount {

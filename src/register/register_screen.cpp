@@ -18,6 +18,7 @@
 #include "timesheets/group_timesheet_screens.h"
 #include "timesheets/household_screens.h"
 #include "timesheets/journal_screens.h"
+#include "timesheets/month_check_screen.h"
 #include "timesheets/month_close_screen.h"
 #include "timesheets/month_timesheet_screen.h"
 #include "timesheets/shift_timesheet_screen.h"
@@ -110,6 +111,7 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     N11->addSeparator();
     MonthCloseItem = item(N11, QStringLiteral("Закрытие месяцев"), "MonthCloseItem", this);
     JournalItem = item(N11, QStringLiteral("Журнал изменений"), "JournalItem", this);
+    CheckItem = item(N11, QStringLiteral("Проверка месяца"), "CheckItem", this);
     N7 = submenu(this, QStringLiteral("Отчеты"), "N7");
     N10 = item(N7, QStringLiteral("Сводные отчеты"), "N10", this);
     MainMenu->addMenu(N2);
@@ -214,7 +216,7 @@ TForm1::TForm1(TDataModule6& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
          std::initializer_list<QWidget*>{Button1, CrewButton, Button2, Button5, Button6, Button7})
         w->setEnabled(false);
     for (QAction* a : {Copy, N1, N3, N4, N6, N8, N9, N13, N20, N22, N18, N19, N17, N23,
-                       MonthCloseItem, JournalItem, N10})
+                       MonthCloseItem, JournalItem, CheckItem, N10})
         a->setEnabled(false);
 
     // The keys of the list: Insert adds, F2 or Enter changes, Delete deletes, Ctrl+Insert copies.
@@ -289,6 +291,21 @@ void TForm1::chooseDate() {
         CBox1->setChecked(isWeekend(DateT->date()));
     }
     DBGrid2->setFocus();
+}
+
+void TForm1::showFinding(const FindingPlace& place) {
+    if (!place.day.isValid())
+        return;
+    if (place.table == QLatin1String("fatigue") && screens_.household) {
+        openScreen([this, day = place.day] { screens_.household->open(day); });
+        return;
+    }
+    DateT->setDate(place.day);
+    chooseDate();
+    if (place.shift >= 1 && place.shift <= 4)
+        shiftButton(place.shift)->setChecked(true);
+    if (place.table == QLatin1String("smena"))
+        dm_.shiftList(CurrentShift).locate(QStringLiteral("id"), place.row);
 }
 
 void TForm1::chooseShift(int shift) {
@@ -399,6 +416,16 @@ void TForm1::attachMonthEnd() {
                         return;
                     const int id = list.field(QStringLiteral("id")).toInt();
                     openScreen([this, id] { screens_.history->openPosition(id); });
+                }));
+    }
+    if (screens_.monthCheck) {
+        CheckItem->setEnabled(true);
+        connect(CheckItem, &QAction::triggered, this, guarded([this] {
+                    const std::optional<FindingPlace> chosen =
+                        screens_.monthCheck->open(DateT->date());
+                    activate();
+                    if (chosen)
+                        showFinding(*chosen);
                 }));
     }
     if (screens_.journal) {

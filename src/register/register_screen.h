@@ -32,6 +32,8 @@ class TForm31;
 class TForm33;
 class MonthCloseScreen;
 class RowHistoryScreen;
+class MonthCheckScreen;
+struct FindingPlace;
 class JournalScreen;
 class CrewDialog;
 enum class DistributionKind;
@@ -54,6 +56,7 @@ struct RegisterScreens {
     MonthCloseScreen* monthClose = nullptr;
     RowHistoryScreen* history = nullptr;
     JournalScreen* journal = nullptr;
+    MonthCheckScreen* monthCheck = nullptr;
     // "Смена как вчера": the shift's crew entered from its last earlier day.
     CrewDialog* crew = nullptr;
     // A worker's pay statement of a month.
@@ -118,6 +121,7 @@ public:
     QAction* N23;
     QAction* MonthCloseItem; // "Закрытие месяцев"
     QAction* JournalItem;    // "Журнал изменений"
+    QAction* CheckItem;      // "Проверка месяца"
     QMenu* N7;               // "Отчеты"
     QAction* N10;
     QAction* N5; // "Выход"
@@ -134,6 +138,9 @@ public:
     // The date of DateT was picked or confirmed with Enter: the four lists of that day.
     void chooseDate();
     void chooseShift(int shift);
+    // Shows a finding of the month check: its position on its day and shift, its entry in the
+    // household list, or its day.
+    void showFinding(const FindingPlace& place);
     void refresh();
     // "Добавить", "Изменить" and "Копия": the position editor on the register's day and shift.
     void addPosition();

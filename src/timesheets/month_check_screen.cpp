@@ -61,14 +61,13 @@ void MonthCheckScreen::prepare(const QDate& month) {
     check();
 }
 
-void MonthCheckScreen::open(const QDate& month) {
+std::optional<FindingPlace> MonthCheckScreen::open(const QDate& month) {
     prepare(month);
     exec();
     FindingsGrid->setDataSet(nullptr);
     findings_.reset();
     q_year.close();
-    if (chosen_ && showFinding)
-        showFinding(*chosen_);
+    return chosen_;
 }
 
 void MonthCheckScreen::check() {

@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <functional>
 #include <memory>
+#include <optional>
 
 namespace sdelka {
 
@@ -42,14 +42,13 @@ public:
 
     DataSet q_year;
 
-    // Checks the month of the day; open() then shows the findings modally and, when the user
-    // chose one, hands its place to showFinding.
+    // Checks the month of the day; open() then shows the findings modally and gives the place
+    // of the one the user chose, if any.
     void prepare(const QDate& month);
-    void open(const QDate& month);
+    std::optional<FindingPlace> open(const QDate& month);
     void check();
     void exportToSpreadsheet();
     void chooseCurrentFinding();
-    std::function<void(const FindingPlace&)> showFinding;
     SpreadsheetWriter& writer() { return writer_; }
 
     DataSet* findings() const { return findings_.get(); }

@@ -41,6 +41,7 @@ TEST_F(ProgramScreensTest, EveryBuiltScreenOpensFromTheRegisterWhichThenShowsTod
         {reg.MonthCloseItem, "MonthCloseScreen"},
         {reg.JournalItem, "JournalScreen"},
         {reg.HistoryItem, "RowHistoryScreen"},
+        {reg.CheckItem, "MonthCheckScreen"},
     };
     for (const auto& [opener, screen] : openers) {
         QString opened;

@@ -135,6 +135,29 @@ TEST_F(JournalScreenTest, AReopenedMonthsSaveAsksTheReasonAndTheJournalKeepsIt) 
     EXPECT_TRUE(log.empty()) << log.last().toStdString();
 }
 
+// A finding of the month check chosen with a double click shows its position in the register:
+// its day, its shift, its line.
+TEST_F(JournalScreenTest, AFindingOfTheMonthCheckShowsItsPositionInTheRegister) {
+    addPosition(5, 2, 3, "2026-03-09", "no");
+    whenModal([&](QWidget*) {
+        MonthCheckScreen& check = screens->monthCheck;
+        check.ComboBox1->setCurrentIndex(2);
+        check.CheckButton->click();
+        QAbstractItemModel* rows = check.FindingsGrid->model();
+        // Petrov's position not accepted, the first of his findings.
+        for (int r = rows->rowCount() - 1; r >= 0; --r) {
+            if (rows->index(r, 1).data().toString() == "Петров П.П.")
+                check.FindingsGrid->setCurrentIndex(rows->index(r, 0));
+        }
+        Q_EMIT check.FindingsGrid->doubleClicked(check.FindingsGrid->currentIndex());
+    });
+    reg->CheckItem->trigger();
+    EXPECT_EQ(reg->DateT->date(), QDate(2026, 3, 9));
+    EXPECT_EQ(reg->CurrentShift, 3);
+    EXPECT_EQ(dm_->shiftList(3).field("id").toInt(), 5);
+    EXPECT_TRUE(log.empty()) << log.last().toStdString();
+}
+
 // Without the journal in the database full access is told once at login, and the screens say
 // what to run; the program works as before.
 TEST_F(JournalScreenTest, WithoutTheJournalTheLoginSaysSoOnceAndTheScreensSayWhatToRun) {

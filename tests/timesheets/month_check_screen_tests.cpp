@@ -11,8 +11,8 @@ namespace {
 
 using MonthCheckScreenTest = DbTest;
 
-// The screen lists the month's findings with their counts, hands the chosen one's place to the
-// register and writes the list into a spreadsheet.
+// The screen lists the month's findings with their counts, gives the chosen one's place for the
+// register to show and writes the list into a spreadsheet.
 TEST_F(MonthCheckScreenTest, ListsCountsAndOpensWhatItFinds) {
     seedCatalog();
     addPosition(1, 1, 2, "2026-03-04", "no");
@@ -20,8 +20,6 @@ TEST_F(MonthCheckScreenTest, ListsCountsAndOpensWhatItFinds) {
     HoursLedger(*dm_).rebuildMonth(3, 2026);
     MessageLog log;
     MonthCheckScreen screen(*dm_);
-    std::optional<FindingPlace> shown;
-    screen.showFinding = [&](const FindingPlace& place) { shown = place; };
 
     screen.prepare(QDate(2026, 3, 1));
     EXPECT_EQ(screen.SummaryLabel->text(), "Не приняты мастером: 1");
@@ -41,7 +39,7 @@ TEST_F(MonthCheckScreenTest, ListsCountsAndOpensWhatItFinds) {
         screen.FindingsGrid->setCurrentIndex(screen.FindingsGrid->model()->index(0, 0));
         Q_EMIT screen.FindingsGrid->doubleClicked(screen.FindingsGrid->currentIndex());
     });
-    screen.open(QDate(2026, 3, 1));
+    const std::optional<FindingPlace> shown = screen.open(QDate(2026, 3, 1));
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(shown->table, "smena");
     EXPECT_EQ(shown->row, 1);
