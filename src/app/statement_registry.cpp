@@ -10,6 +10,7 @@
 #include "positions/journal_statements.h"
 #include "positions/ledger_statements.h"
 #include "positions/month_check.h"
+#include "positions/month_check_statements.h"
 #include "positions/month_close_statements.h"
 #include "positions/position_statements.h"
 #include "register/crew_statements.h"
@@ -133,6 +134,8 @@ std::vector<RegisteredStatement> allStatements() {
         {"HouseholdLedgerDeleteMonth", sql::HouseholdLedgerDeleteMonth},
         {"HouseholdLedgerInsertMonth", householdMonthInsertStatement(day.daysInMonth())},
         {"MonthCheck", monthCheckStatement()},
+        {"PositionWarnings", sql::PositionWarnings.arg(limits::UsualOutputSample)},
+        {"EntryDayHours", sql::EntryDayHours},
         {"Fatigue", sql::Fatigue},
         {"TypeWork", sql::TypeWork},
         {"InsertEntry", sql::InsertEntry},

@@ -3,6 +3,7 @@
 #include "core/calendar.h"
 #include "positions/month_check_statements.h"
 
+#include <QLocale>
 #include <QStringList>
 
 namespace sdelka {
@@ -82,6 +83,65 @@ std::unique_ptr<DataSet> openMonthCheck(Database& db, int month, int year) {
     findings->setParam(QStringLiteral("year"), year);
     findings->open();
     return findings;
+}
+
+namespace {
+
+QString dayOverText(qint64 hours) {
+    return QStringLiteral("За сутки у работника будет %1 ч. (смены и хоз. работы), больше %2.")
+        .arg(hours)
+        .arg(limits::DayHours);
+}
+
+} // namespace
+
+QStringList positionWarnings(Database& db, const PositionValues& p, int exceptId) {
+    static const QString statement = sql::PositionWarnings.arg(limits::UsualOutputSample);
+    DataSet day(db, QStringLiteral("warnings"), statement);
+    day.setParam(QStringLiteral("w_id"), p.workerId);
+    day.setParam(QStringLiteral("day"), p.day);
+    day.setParam(QStringLiteral("except_id"), exceptId);
+    day.setParam(QStringLiteral("shift"), p.shift);
+    day.setParam(QStringLiteral("hours"), p.hours);
+    day.setParam(QStringLiteral("o_id"), p.operationId);
+    day.setParam(QStringLiteral("i_id"), p.productId);
+    day.setParam(QStringLiteral("color"), p.colour);
+    day.open();
+    QStringList warnings;
+    const qint64 shiftHours = day.field(QStringLiteral("shift_hours")).toLongLong();
+    if (shiftHours > limits::shiftHours(p.shift))
+        warnings << QStringLiteral("За смену у работника будет %1 ч. при смене %2 ч.")
+                        .arg(shiftHours)
+                        .arg(limits::shiftHours(p.shift));
+    if (const qint64 dayHours = day.field(QStringLiteral("day_hours")).toLongLong();
+        dayHours > limits::DayHours)
+        warnings << dayOverText(dayHours);
+    if (const QString colours = day.field(QStringLiteral("other_colours")).toString();
+        !colours.isEmpty())
+        warnings << QStringLiteral("Та же работа в эту смену уже записана в цвете %1: "
+                                   "возможно, это повтор.")
+                        .arg(colours);
+    const QVariant usual = day.field(QStringLiteral("usual"));
+    if (!usual.isNull() && p.hours > 0) {
+        const double perHour = p.pieces.toDouble() / p.hours;
+        if (perHour > limits::UnusualOutputFactor * usual.toDouble())
+            warnings << QStringLiteral("%1 шт./ч: больше чем втрое выше обычных для работника "
+                                       "%2 шт./ч.")
+                            .arg(QLocale().toString(perHour, 'f', 1),
+                                 QLocale().toString(usual.toDouble(), 'f', 1));
+    }
+    return warnings;
+}
+
+QStringList entryWarnings(Database& db, int workerId, const QDate& day, int hours, int exceptId) {
+    const qint64 dayHours = readInt(db, sql::EntryDayHours, QStringLiteral("day_hours"),
+                                    {{QStringLiteral("w_id"), workerId},
+                                     {QStringLiteral("day"), day},
+                                     {QStringLiteral("except_id"), exceptId},
+                                     {QStringLiteral("hours"), hours}});
+    if (dayHours > limits::DayHours)
+        return {dayOverText(dayHours)};
+    return {};
 }
 
 std::vector<FindingCount> countFindings(const DataSet& findings) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "data/dataset.h"
+#include "positions/position_store.h"
+
+#include <QStringList>
 
 #include <QString>
 
@@ -44,6 +47,14 @@ inline constexpr int UsualOutputSample = 5;
 std::unique_ptr<DataSet> openMonthCheck(Database& db, int month, int year);
 // Its statement, whole.
 QString monthCheckStatement();
+
+// What the month check would find of a position about to be saved, as warnings for its editor:
+// over the shift's length or 24 hours that day, the same work of the shift in another colour,
+// output far above the worker's usual. `exceptId` is the position being changed (0: a new one).
+QStringList positionWarnings(Database& db, const PositionValues& position, int exceptId);
+// The same for a household entry's hours: over 24 hours that day with the worker's positions and
+// other entries.
+QStringList entryWarnings(Database& db, int workerId, const QDate& day, int hours, int exceptId);
 
 // The count of each kind found, in the order of the kinds; kinds without findings left out.
 struct FindingCount {

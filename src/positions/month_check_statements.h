@@ -66,4 +66,24 @@ inline const QString MonthCheck = QStringLiteral(
     "found.detail, found.table_name, found.row_id from found left join accounts_dep.person w on "
     "w.id=found.w_id order by found.kind, fio, found.w_id, found.day, found.shift, found.row_id");
 
+// What a position about to be saved would add to its worker's day, and his usual output per hour
+// of its operation over the three months before its day (none with fewer than %1 positions).
+inline const QString PositionWarnings = QStringLiteral(
+    "with o as (select time, smena, o_id, i_id, color from accounts_dep.smena where w_id=:w_id "
+    "and data=:day and id<>:except_id) "
+    "select (select coalesce(sum(time), 0) from o where smena=:shift)+:hours as shift_hours, "
+    "(select coalesce(sum(time), 0) from o)+(select coalesce(sum(cnt), 0) from "
+    "accounts_dep.fatigue where id_p=:w_id and d_date=:day)+:hours as day_hours, (select "
+    "string_agg(distinct color::text, ', ') from o where o_id=:o_id and i_id=:i_id and "
+    "smena=:shift and color<>:color) as other_colours, (select percentile_cont(0.5) within "
+    "group (order by kol_vo/time) from accounts_dep.smena where w_id=:w_id and o_id=:o_id and "
+    "time>0 and data>=(:day::date - interval '3 months') and data<:day having count(*)>=%1) as "
+    "usual");
+
+// The hours of a worker's day with a household entry about to be saved.
+inline const QString EntryDayHours = QStringLiteral(
+    "select (select coalesce(sum(time), 0) from accounts_dep.smena where w_id=:w_id and "
+    "data=:day)+(select coalesce(sum(cnt), 0) from accounts_dep.fatigue where id_p=:w_id and "
+    "d_date=:day and id<>:except_id)+:hours as day_hours");
+
 } // namespace sdelka::sql

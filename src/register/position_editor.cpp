@@ -5,6 +5,7 @@
 #include "core/position_rules.h"
 #include "data/reserved_ids.h"
 #include "positions/journal.h"
+#include "positions/month_check.h"
 #include "positions/position_statements.h"
 #include "positions/position_store.h"
 #include "widgets/change_reason.h"
@@ -382,6 +383,12 @@ void TForm11::save() {
     const PositionValues values = currentValues();
     const bool inserting = Tag == Mode::Add || Tag == Mode::Copy || Tag == Mode::None;
     const int currentId = inserting ? 0 : changedId_;
+    // What the month check would find of it is asked about, not refused; Enter keeps it unsaved.
+    if (const QStringList warnings = positionWarnings(dm_.ADO_DB, values, currentId);
+        !warnings.isEmpty() && !askYesNo(QStringLiteral("Проверьте позицию:\n%1\n\nЗаписать ее?")
+                                             .arg(warnings.join(QLatin1Char('\n'))),
+                                         QStringLiteral("Запись позиции"), true, true))
+        return;
     const std::optional<QString> reason = askChangeReason(dm_, values.day);
     if (!reason)
         return;

@@ -5,6 +5,7 @@
 #include "core/wording.h"
 #include "data/reserved_ids.h"
 #include "positions/journal.h"
+#include "positions/month_check.h"
 #include "positions/month_close.h"
 #include "timesheets/timesheet_statements.h"
 #include "widgets/change_reason.h"
@@ -228,6 +229,12 @@ void TForm24::save() {
         int(Edit6->number()),
         *price,
         day_.dayOff};
+    if (const QStringList warnings = entryWarnings(dm_.ADO_DB, PersonId, day_.day, entry.hours,
+                                                   Tag == Mode::Add ? 0 : entryId_);
+        !warnings.isEmpty() && !askYesNo(QStringLiteral("Проверьте запись:\n%1\n\nЗаписать ее?")
+                                             .arg(warnings.join(QLatin1Char('\n'))),
+                                         QStringLiteral("Запись"), true, true))
+        return;
     const std::optional<QString> reason = askChangeReason(dm_, day_.day);
     if (!reason)
         return;

@@ -472,9 +472,12 @@ TEST_P(BadInputTest, IsStoredAsTypedOrRefusedWithAMessage) {
     const Target t = target(c.field);
     const int before = scalar(t.count).toInt();
     const QString held = t.enter(c.typed);
+    // What the editors warn about and save when told (a long day's hours) is not bad input.
     QStringList messages;
-    for (const Message& m : log.boxes())
-        messages << m.text;
+    for (const Message& m : log.boxes()) {
+        if (m.kind != MessageKind::WarningQuestion)
+            messages << m.text;
+    }
     const int written = scalar(t.count).toInt() - before;
     switch (c.outcome) {
     case Outcome::Refused:

@@ -81,4 +81,60 @@ TEST_F(MonthCheckTest, FindsEachKindOfFaultOnceAndNothingInASoundMonth) {
               "Проверка ничего не нашла.");
 }
 
+// The warnings of the editors are the check's rules for one position or entry: each says what it
+// finds, and a position within every limit gets none.
+TEST_F(MonthCheckTest, TheEditorsAreWarnedByTheSameRules) {
+    seedCatalog();
+    exec("insert into accounts_dep.smena(id, w_id, i_id, o_id, cena, kol_vo, brak, data, smena, "
+         "color, time, ok) select 100 + g, 1, 100, 1001, 2.5, 10, 0, date '2026-02-02' + g, 1, 5, "
+         "8, 'ok' from generate_series(0, 4) g;"
+         "insert into accounts_dep.smena(id, w_id, i_id, o_id, cena, kol_vo, brak, data, smena, "
+         "color, time, ok) values (1, 1, 100, 1001, 2.5, 10, 0, '2026-03-02', 1, 5, 6, 'ok');"
+         "insert into accounts_dep.fatigue(id, id_nom, id_o, id_p, d_date, i_mnth, i_year, cnt, "
+         "price) values (1, 50, 7777, 1, '2026-03-02', 3, 2026, 12, 100)");
+    const auto position = [](int shift, int colour, int pieces, int hours) {
+        PositionValues p;
+        p.workerId = 1;
+        p.productId = 100;
+        p.operationId = 1001;
+        p.pieces = Quantity::fromInt(pieces);
+        p.day = QDate(2026, 3, 2);
+        p.shift = shift;
+        p.colour = colour;
+        p.hours = hours;
+        return p;
+    };
+    struct Case {
+        const char* what;
+        PositionValues p;
+        int exceptId;
+        QStringList warnings;
+    };
+    const Case cases[] = {
+        {"within every limit", position(2, 5, 10, 4), 0, {}},
+        {"the position itself changed", position(1, 5, 10, 8), 1, {}},
+        {"over the shift",
+         position(1, 5, 10, 3),
+         0,
+         {"За смену у работника будет 9 ч. при смене 8 ч."}},
+        {"over the day with the household works",
+         position(4, 5, 10, 7),
+         0,
+         {"За сутки у работника будет 25 ч. (смены и хоз. работы), больше 24."}},
+        {"another colour of the same work",
+         position(1, 7, 5, 2),
+         0,
+         {"Та же работа в эту смену уже записана в цвете 5: возможно, это повтор."}},
+        {"far above his usual 1.25 pieces an hour",
+         position(2, 5, 40, 4),
+         0,
+         {"10.0 шт./ч: больше чем втрое выше обычных для работника 1.3 шт./ч."}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(positionWarnings(*db_, c.p, c.exceptId), c.warnings) << c.what;
+    EXPECT_EQ(entryWarnings(*db_, 1, QDate(2026, 3, 2), 12, 1), QStringList{});
+    EXPECT_EQ(entryWarnings(*db_, 1, QDate(2026, 3, 2), 12, 0),
+              QStringList{"За сутки у работника будет 30 ч. (смены и хоз. работы), больше 24."});
+}
+
 } // namespace

@@ -86,7 +86,7 @@ TEST_F(KeyboardTest, ThreePositionsKeyedInWithTheKeyboardOnly) {
             press(Qt::Key_Tab);
             type(p.pieces);
             press(Qt::Key_Tab);
-            type("8");
+            type("4"); // Petrov's two positions fill his shift of 8 hours
             if (p.colour) {
                 press(Qt::Key_Tab);
                 type(p.colour);
@@ -102,7 +102,7 @@ TEST_F(KeyboardTest, ThreePositionsKeyedInWithTheKeyboardOnly) {
     press(Qt::Key_Insert);
     EXPECT_EQ(rows("select w_id||'/'||o_id||'/'||kol_vo||'/'||time||'/'||color||'/'||smena from "
                    "accounts_dep.smena order by id"),
-              (QStringList{"2/1000/10/8/0/1", "1/1000/12/8/0/1", "2/1001/14/8/5/1"}));
+              (QStringList{"2/1000/10/4/0/1", "1/1000/12/4/0/1", "2/1001/14/4/5/1"}));
     EXPECT_EQ(ledgerFaults(), QStringList{});
 }
 

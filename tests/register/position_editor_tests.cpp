@@ -139,7 +139,7 @@ TEST_F(PositionEditorTest, ChecksInOrderAndRefusesDuplicatesAndExcessRejects) {
     editor->prepareAdd(context());
     editor->Button1->click();
     EXPECT_EQ(log.last(), "Все поля должны быть заполнены!");
-    fill(1, "Иванов И.И.", 1000, "Стол СТ-1; Сборка; Готовая продукция", "4.5", "10", "8");
+    fill(1, "Иванов И.И.", 1000, "Стол СТ-1; Сборка; Готовая продукция", "4.5", "10", "5");
     editor->Edit4->setText("11");
     editor->Button1->click();
     EXPECT_EQ(log.last(), "Брак не может быть больше количества.");
@@ -148,22 +148,28 @@ TEST_F(PositionEditorTest, ChecksInOrderAndRefusesDuplicatesAndExcessRejects) {
     editor->Edit4->setText("1");
     editor->Edit5->setText("9");
     editor->Button1->click();
-    EXPECT_EQ(positions(), QStringList{"1/1000/4.5/10/1/8/0/1/no"});
+    EXPECT_EQ(positions(), QStringList{"1/1000/4.5/10/1/5/0/1/no"});
 
-    // Painting positions differing only in colour are both taken; a third of the same colour
-    // is refused.
-    const std::pair<const char*, bool> colours[] = {{"3", true}, {"4", true}, {"3", false}};
-    for (const auto& [colour, taken] : colours) {
+    // Painting positions differing only in colour are both taken, the second after a warning
+    // that it may be the first entered twice; a third of the same colour is refused.
+    const QString twice = "Та же работа в эту смену уже записана в цвете %1: возможно, это повтор.";
+    const std::tuple<const char*, QStringList, int> colours[] = {
+        {"3", {}, 2},
+        {"4", {QString(twice).arg(3)}, 3},
+        {"3", {QString(twice).arg(4), "Позиция с такими параметрами уже заведена!"}, 3}};
+    for (const auto& [colour, said, kept] : colours) {
         editor->startNew();
         fill(1, "Иванов И.И.", 1001, "Стол СТ-1; КРАСКА порошковая; Заготовки", "7", "2", "1",
              colour);
         log.clear();
         editor->Button1->click();
-        EXPECT_EQ(log.empty(), taken) << colour;
+        QStringList boxes;
+        for (const Message& m : log.boxes())
+            boxes << (m.kind == MessageKind::WarningQuestion ? m.text.section('\n', 1, 1) : m.text);
+        EXPECT_EQ(boxes, said) << colour;
+        EXPECT_EQ(positions().size(), kept) << colour;
     }
-    EXPECT_EQ(log.last(), "Позиция с такими параметрами уже заведена!");
-    EXPECT_EQ(positions().size(), 3);
-    EXPECT_EQ(ledger(1, 1, 8), "10");
+    EXPECT_EQ(ledger(1, 1, 8), "7");
 }
 
 TEST_F(PositionEditorTest, ChangeCopyAndAMoveToAnotherDayKeepTheLedgerInStep) {
