@@ -202,4 +202,19 @@ void timeExportCommand(benchmark::State& state, const QString& kind, const QStri
         check(file);
 }
 
+PositionValues savedPosition(long n, const QDate& day) {
+    PositionValues p;
+    p.workerId = 1 + int(n % 300);
+    p.productId = 1 + int(n % 40);
+    p.operationId = p.productId * 10 + 1 + int((n / 300) % 8);
+    p.price = *Price::parse(u"2.5");
+    p.pieces = Quantity::fromInt(10);
+    p.rejects = 1;
+    p.day = day;
+    p.shift = 1 + int(n % 4);
+    p.colour = 1 + int(n / 2400);
+    p.hours = 3;
+    return p;
+}
+
 } // namespace sdelka::bench

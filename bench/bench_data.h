@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/data_module.h"
+#include "positions/position_store.h"
 
 #include <QDate>
 #include <QString>
@@ -61,5 +62,10 @@ void timeExportCommand(benchmark::State& state, const QString& kind, const QStri
 // are dropped by releaseBenchDatabases() before the program ends.
 BenchDatabase& benchDatabase(const QString& name, const std::function<void(BenchDatabase&)>& fill);
 void releaseBenchDatabases();
+
+// The values of the n-th position a benchmark saves into the day of a table seeded with 300
+// workers: another worker, operation or shift each time, and a colour no generated position has,
+// so no save is refused as a duplicate.
+PositionValues savedPosition(long n, const QDate& day);
 
 } // namespace sdelka::bench

@@ -61,23 +61,6 @@ BenchDatabase& plainTable() {
                          [](BenchDatabase& b) { fillSaveTable(b, false); });
 }
 
-// The values of the n-th position saved: another worker, operation or shift each time, and a
-// colour no generated position has, so no save is refused as a duplicate.
-PositionValues nthPosition(long n) {
-    PositionValues p;
-    p.workerId = 1 + int(n % 300);
-    p.productId = 1 + int(n % 40);
-    p.operationId = p.productId * 10 + 1 + int((n / 300) % 8);
-    p.price = *Price::parse(u"2.5");
-    p.pieces = Quantity::fromInt(10);
-    p.rejects = 1;
-    p.day = SaveDay;
-    p.shift = 1 + int(n % 4);
-    p.colour = 1 + int(n / 2400);
-    p.hours = 3;
-    return p;
-}
-
 // The n-th household or average piecework entry: another worker, kind or group each time.
 HouseholdEntry nthEntry(long n) {
     return {{1 + int(n % 300), 7777 + int((n / 300) % 2), 0, 50 + int((n / 600) % 2)},
@@ -131,8 +114,9 @@ void savePosition(benchmark::State& state, bool journalled) {
         journalledTable();
         BenchDatabase& table = journalled ? journalledTable() : plainTable();
         static long counted[2] = {0, 0};
-        timeSaves(state, table, QStringLiteral("smena"), journalled, counted[journalled],
-                  [](TDataModule6& dm, long n) { PositionStore(dm).insert(nthPosition(n)); });
+        timeSaves(
+            state, table, QStringLiteral("smena"), journalled, counted[journalled],
+            [](TDataModule6& dm, long n) { PositionStore(dm).insert(savedPosition(n, SaveDay)); });
     });
 }
 

@@ -175,23 +175,6 @@ BenchDatabase& unguardedTable() {
     });
 }
 
-// The values of the n-th position saved: another worker, operation or shift each time, and a
-// colour no generated position has, so no save is refused as a duplicate.
-PositionValues nth(long n) {
-    PositionValues p;
-    p.workerId = 1 + int(n % 300);
-    p.productId = 1 + int(n % 40);
-    p.operationId = p.productId * 10 + 1 + int((n / 300) % 8);
-    p.price = *Price::parse(u"2.5");
-    p.pieces = Quantity::fromInt(10);
-    p.rejects = 1;
-    p.day = SaveDay;
-    p.shift = 1 + int(n % 4);
-    p.colour = 1 + int(n / 2400);
-    p.hours = 3;
-    return p;
-}
-
 // The save alone, without the list's refresh, so the check's share is not thinned out by it.
 // Each side counts its positions from 0, so both write the same ones.
 void savePosition(benchmark::State& state, BenchDatabase& table, long& n) {
@@ -200,9 +183,10 @@ void savePosition(benchmark::State& state, BenchDatabase& table, long& n) {
         dm.readInt(QStringLiteral("select coalesce(max(id), 0) as id from accounts_dep.smena"),
                    QStringLiteral("id"));
     const long first = n;
-    PositionStore(dm).insert(nth(n++)); // statements prepared once, as in a running program
+    PositionStore(dm).insert(
+        savedPosition(n++, SaveDay)); // statements prepared once, as in a running program
     for (auto _ : state)
-        PositionStore(dm).insert(nth(n++));
+        PositionStore(dm).insert(savedPosition(n++, SaveDay));
     const int written = dm.readInt(
         QStringLiteral("select count(*) as cnt from accounts_dep.smena where id>%1").arg(lastId),
         QStringLiteral("cnt"));
@@ -283,7 +267,7 @@ void savePositionWithMonthClose(benchmark::State& state) {
         if (state.error_occurred())
             return;
         // The saves ran the check: with the month closed, the next save is refused.
-        verified(state, refusedWhenClosed(table, nth(n)),
+        verified(state, refusedWhenClosed(table, savedPosition(n, SaveDay)),
                  "a save into a closed month was not refused");
     });
 }

@@ -31,23 +31,6 @@ BenchDatabase& saveTable() {
     });
 }
 
-// The values of the n-th position saved into the day: another worker, operation or shift each
-// time, and a colour no generated position has, so no save is refused as a duplicate.
-PositionValues nth(long n, const QDate& day) {
-    PositionValues p;
-    p.workerId = 1 + int(n % 300);
-    p.productId = 1 + int(n % 40);
-    p.operationId = p.productId * 10 + 1 + int((n / 300) % 8);
-    p.price = *Price::parse(u"2.5");
-    p.pieces = Quantity::fromInt(10);
-    p.rejects = 1;
-    p.day = day;
-    p.shift = 1 + int(n % 4);
-    p.colour = 1 + int(n / 2400);
-    p.hours = 3;
-    return p;
-}
-
 void saveAsSingleStatements(TDataModule6& dm, const PositionValues& p) {
     const QString date = p.day.toString(QStringLiteral("dd.MM.yyyy"));
     const QString key = QStringLiteral("w_id=%1 and smena=%2 and month=%3 and year=%4")
@@ -130,7 +113,7 @@ void checkSaves(benchmark::State& state, TDataModule6& dm, const QDate& day, int
                       " positions"))
         return;
     for (int r = 0; r < rows.recordCount(); ++r) {
-        const PositionValues p = nth(first + r, day);
+        const PositionValues p = savedPosition(first + r, day);
         auto is = [&](const char* field, int value) {
             return rows.value(r, QString::fromLatin1(field)).toInt() == value;
         };
@@ -172,11 +155,11 @@ void savePosition(benchmark::State& state, const QDate& day) {
                        QStringLiteral("id"));
         static long n = 0;
         const long first = n;
-        Save(dm, nth(n++, day)); // statements prepared once, as in a running program
+        Save(dm, savedPosition(n++, day)); // statements prepared once, as in a running program
         const long long before = dm.ADO_DB.roundTrips();
         long saves = 0;
         for (auto _ : state) {
-            Save(dm, nth(n++, day));
+            Save(dm, savedPosition(n++, day));
             ++saves;
         }
         state.counters["round trips"] = double(dm.ADO_DB.roundTrips() - before) / double(saves);
