@@ -19,15 +19,16 @@ BEGIN;
 
 -- The shop's history is loaded, not made by anyone: the change history's
 -- triggers stay off until the corrections at the end, which it records.
-DO $$
+CREATE FUNCTION pg_temp.demo_journal(turn text) RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
   t record;
 BEGIN
   FOR t IN SELECT tgrelid::regclass AS r FROM pg_trigger WHERE tgname = 'sdelka_journal' LOOP
-    EXECUTE format('ALTER TABLE %s %s TRIGGER sdelka_journal', t.r, 'DISABLE');
+    EXECUTE format('ALTER TABLE %s %s TRIGGER sdelka_journal', t.r, turn);
   END LOOP;
 END
 $$;
+SELECT pg_temp.demo_journal('DISABLE');
 
 -- ---------------------------------------------------------------------------
 -- Look-up tables of the worker editor
@@ -541,15 +542,7 @@ $$;
 SELECT pg_temp.demo_close((date_trunc('month', current_date) - interval '1 month')::date,
                           now() - interval '2 days');
 
-DO $$
-DECLARE
-  t record;
-BEGIN
-  FOR t IN SELECT tgrelid::regclass AS r FROM pg_trigger WHERE tgname = 'sdelka_journal' LOOP
-    EXECUTE format('ALTER TABLE %s %s TRIGGER sdelka_journal', t.r, 'ENABLE');
-  END LOOP;
-END
-$$;
+SELECT pg_temp.demo_journal('ENABLE');
 SELECT set_config('sdelka.role', 'полный доступ', true), set_config('sdelka.os_user', 'buh', true),
        set_config('sdelka.host', 'buh-pc', true),
        set_config('sdelka.reason', 'Мастер поправил выработку Иванова: 10 шт. не внесены', true);
