@@ -82,9 +82,12 @@ void Database::connect() {
 }
 
 void Database::applySessionSettings() {
-    // Date texts such as 01.3.2024 are day.month.year whatever the server's default.
+    // Date texts such as 01.3.2024 are day.month.year whatever the server's default. No JIT: a
+    // screen's statement over a month of a large table costs just enough to be compiled, and the
+    // compiling (150-200 ms) takes longer than it saves on statements the user waits for.
     QSqlQuery q(db_);
-    for (const char* set : {"SET DateStyle = 'ISO, DMY'", "SET client_encoding = 'UTF8'"}) {
+    for (const char* set :
+         {"SET DateStyle = 'ISO, DMY'", "SET client_encoding = 'UTF8'", "SET jit = off"}) {
         if (!q.exec(QString::fromLatin1(set)))
             throw DatabaseError(q.lastError().text());
     }
