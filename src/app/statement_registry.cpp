@@ -7,6 +7,7 @@
 #include "data/schema_statements.h"
 #include "data/statements.h"
 #include "positions/hours_ledger.h"
+#include "positions/journal.h"
 #include "positions/journal_statements.h"
 #include "positions/ledger_statements.h"
 #include "positions/month_check.h"
@@ -88,7 +89,8 @@ std::vector<RegisteredStatement> allStatements() {
         {"JournalInstalled", sql::JournalInstalled},
         {"JournalRebuild", sql::JournalRebuild},
         {"RowHistory", sql::RowHistory},
-        {"JournalRecords", sql::JournalRecords},
+        {"JournalRecords",
+         journalStatement({day, day, 1, QStringLiteral("sys"), QStringLiteral("smena")})},
         {"JournalUsers", sql::JournalUsers},
         {"JournalWorkers", sql::JournalWorkers},
         {"MonthClosed", sql::MonthClosed},

@@ -24,13 +24,28 @@ const std::vector<std::pair<QString, QString>>& journalKinds() {
     return kinds;
 }
 
+QString journalStatement(const JournalFilter& filter) {
+    QString conditions;
+    if (filter.worker > 0)
+        conditions += QStringLiteral(" and j.w_id=:worker");
+    if (!filter.user.isEmpty())
+        conditions += QStringLiteral(" and j.db_user=:user");
+    if (!filter.kind.isEmpty())
+        conditions += QStringLiteral(" and j.table_name=:kind");
+    return sql::JournalRecords.arg(conditions);
+}
+
 std::unique_ptr<DataSet> openJournal(Database& db, const JournalFilter& filter) {
-    auto records = std::make_unique<DataSet>(db, QStringLiteral("journal"), sql::JournalRecords);
+    auto records =
+        std::make_unique<DataSet>(db, QStringLiteral("journal"), journalStatement(filter));
     records->setParam(QStringLiteral("from"), filter.from.startOfDay());
     records->setParam(QStringLiteral("to"), filter.to.startOfDay());
-    records->setParam(QStringLiteral("worker"), filter.worker);
-    records->setParam(QStringLiteral("user"), filter.user);
-    records->setParam(QStringLiteral("kind"), filter.kind);
+    if (filter.worker > 0)
+        records->setParam(QStringLiteral("worker"), filter.worker);
+    if (!filter.user.isEmpty())
+        records->setParam(QStringLiteral("user"), filter.user);
+    if (!filter.kind.isEmpty())
+        records->setParam(QStringLiteral("kind"), filter.kind);
     records->open();
     return records;
 }

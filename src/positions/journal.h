@@ -28,6 +28,8 @@ const std::vector<std::pair<QString, QString>>& journalKinds();
 // The records the filter chooses, newest first: "id", "at", "table_name", "row_id",
 // "action_name", "kind_name", "who", "w_id", "fio", "day", "changes", "db_user", "reason".
 std::unique_ptr<DataSet> openJournal(Database& db, const JournalFilter& filter);
+// Its statement for the filters chosen.
+QString journalStatement(const JournalFilter& filter);
 // Every version of one row of a journalled table ("smena", "fatigue", …), oldest first: "at",
 // "action", "action_name", "who", "changes", "reason".
 std::unique_ptr<DataSet> openRowHistory(Database& db, const QString& table, qint64 row);

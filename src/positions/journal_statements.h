@@ -23,14 +23,13 @@ inline const QString RowHistory = QStringLiteral(
     "select j.id, j.at, j.action, " SDELKA_JOURNAL_NAMES ", j.changes, j.reason from "
     "accounts_dep.sdelka_journal j where j.table_name=:table and j.row_id=:row order by j.id");
 
-// The records of a period of changes, newest first; a worker of 0, an empty user or kind
-// choose all.
+// The records of a period of changes, newest first; %1 holds the conditions of the filters
+// chosen (" and j.w_id=:worker" …), so each choice keeps a plan of its own.
 inline const QString JournalRecords = QStringLiteral(
     "select j.id, j.at, j.table_name, j.row_id, " SDELKA_JOURNAL_NAMES ", j.w_id, "
     "coalesce((select trim(p.fio) from accounts_dep.person p where p.id=j.w_id), '') as fio, "
     "j.day, j.changes, j.db_user, j.reason from accounts_dep.sdelka_journal j where "
-    "j.at>=:from and j.at<:to and (:worker=0 or j.w_id=:worker) and (:user='' or "
-    "j.db_user=:user) and (:kind='' or j.table_name=:kind) order by j.at desc, j.id desc");
+    "j.at>=:from and j.at<:to%1 order by j.at desc, j.id desc");
 
 // The workers, for the screen's filter.
 inline const QString JournalWorkers = QStringLiteral(
