@@ -27,8 +27,8 @@ inline const QString RowHistory = QStringLiteral(
 // chosen (" and j.w_id=:worker" …), so each choice keeps a plan of its own.
 inline const QString JournalRecords = QStringLiteral(
     "select j.id, j.at, j.table_name, j.row_id, " SDELKA_JOURNAL_NAMES ", j.w_id, "
-    "coalesce((select trim(p.fio) from accounts_dep.person p where p.id=j.w_id), '') as fio, "
-    "j.day, j.changes, j.db_user, j.reason from accounts_dep.sdelka_journal j where "
+    "coalesce(trim(p.fio), '') as fio, j.day, j.changes, j.db_user, j.reason from "
+    "accounts_dep.sdelka_journal j left join accounts_dep.person p on p.id=j.w_id where "
     "j.at>=:from and j.at<:to%1 order by j.at desc, j.id desc");
 
 // The workers, for the screen's filter.
