@@ -8,6 +8,7 @@
 #include "timesheets/group_timesheet_screens.h"
 #include "timesheets/household_screens.h"
 #include "timesheets/journal_screens.h"
+#include "timesheets/month_check_screen.h"
 #include "timesheets/month_close_screen.h"
 #include "timesheets/month_timesheet_screen.h"
 #include "timesheets/shift_timesheet_screen.h"
@@ -320,6 +321,29 @@ TEST_F(LostServerTest, TheJournalScreenShowsTheDriversTextAndReadsAgainWhenTheSe
     journal.ShowButton->click();
     EXPECT_TRUE(log.empty()) << log.last().toStdString();
     EXPECT_EQ(journal.JournalGrid->model()->rowCount(), shown);
+}
+
+TEST_F(LostServerTest, TheMonthCheckShowsTheDriversTextAndChecksAgainWhenTheServerReturns) {
+    TDataModule6 dm(*db);
+    MonthCheckScreen check(dm);
+    check.prepare(QDate::currentDate());
+    // The fixture's position is not accepted, and no ledger was ever built for it.
+    const int found = check.FindingsGrid->model()->rowCount();
+    ASSERT_GT(found, 0);
+    MessageLog log;
+
+    cluster.stop();
+    check.CheckButton->click();
+    ASSERT_EQ(log.boxes().size(), 1u);
+    EXPECT_EQ(log.boxes().front().kind, MessageKind::Error);
+    EXPECT_TRUE(saysTheServerIsGone(log.last())) << log.last().toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stayed";
+    log.clear();
+
+    ASSERT_NO_FATAL_FAILURE(cluster.start());
+    check.CheckButton->click();
+    EXPECT_TRUE(log.empty()) << log.last().toStdString();
+    EXPECT_EQ(check.FindingsGrid->model()->rowCount(), found);
 }
 
 TEST_F(LostServerTest, ACommitThatLosesTheServerFailsAndLeavesNoTransactionBehind) {
