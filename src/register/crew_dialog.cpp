@@ -3,6 +3,7 @@
 #include "core/marks.h"
 #include "core/position_rules.h"
 #include "positions/journal.h"
+#include "positions/month_check.h"
 #include "register/crew_statements.h"
 #include "widgets/change_reason.h"
 #include "widgets/controls.h"
@@ -358,6 +359,18 @@ void CrewDialog::save() {
     std::vector<PositionValues> positions;
     for (int r : ticked)
         positions.push_back(valuesOf(r));
+    // What the month check would find of a line is asked about once for all lines, "Нет" the
+    // default, as the position editor asks of one position.
+    QStringList warnings;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        for (const QString& warning : positionWarnings(dm_.ADO_DB, positions[i], 0))
+            warnings << QStringLiteral("%1 — %2").arg(lines_[std::size_t(ticked[i])].describe(),
+                                                      warning);
+    }
+    if (!warnings.isEmpty() && !askYesNo(QStringLiteral("Проверьте строки:\n%1\n\nЗаписать их?")
+                                             .arg(warnings.join(QLatin1Char('\n'))),
+                                         Caption, true, true))
+        return;
 
     const std::optional<QString> reason = askChangeReason(dm_, context_.day);
     if (!reason)

@@ -220,9 +220,16 @@ TEST_F(CrewDialogTest, ARefusedLineWritesNothingAndIsNamed) {
         }
         log.clear();
         dialog->SaveButton->click();
-        ASSERT_EQ(log.boxes().size(), 1u) << c.name;
-        EXPECT_EQ(log.boxes()[0].kind, MessageKind::Error) << c.name;
-        EXPECT_EQ(log.last(), "Ничего не записано. Не приняты строки:\n" + c.refused.join('\n'))
+        // A warning about a doubtful line may come first (answered Yes); then the refusal.
+        QStringList errors;
+        for (const Message& m : log.boxes()) {
+            if (m.kind != MessageKind::WarningQuestion) {
+                EXPECT_EQ(m.kind, MessageKind::Error) << c.name;
+                errors << m.text;
+            }
+        }
+        EXPECT_EQ(errors,
+                  QStringList{"Ничего не записано. Не приняты строки:\n" + c.refused.join('\n')})
             << c.name;
         EXPECT_TRUE(dialog->isVisible()) << c.name;
         EXPECT_EQ(positionsOn(Day), before) << c.name;
@@ -237,6 +244,26 @@ TEST_F(CrewDialogTest, ARefusedLineWritesNothingAndIsNamed) {
     dialog->SaveButton->click();
     EXPECT_EQ(log.last(), "Не отмечено ни одной строки.");
     EXPECT_EQ(positionsOn(Day), before);
+}
+
+// A line the month check would find doubtful is asked about first, "Нет" writing nothing: here
+// Ivanov already worked his shift of the day.
+TEST_F(CrewDialogTest, ADoubtfulLineIsAskedAboutBeforeAnythingIsWritten) {
+    MessageLog log;
+    seedMonday();
+    seed(20, 1, 1, Day, 8, 1001, 3);
+    open(1);
+    enter(0, "10");
+    log.answer({Answer::No});
+    dialog->SaveButton->click();
+    ASSERT_EQ(log.boxes().size(), 1u);
+    EXPECT_EQ(log.boxes().front().kind, MessageKind::WarningQuestion);
+    EXPECT_TRUE(log.last().contains(dialog->lines().front().describe() +
+                                    " — За смену у работника будет 14 ч. при смене 8 ч."))
+        << log.last().toStdString();
+    EXPECT_EQ(positionsOn(Day).size(), 1);
+    dialog->SaveButton->click(); // answered Yes
+    EXPECT_EQ(positionsOn(Day).size(), 2);
 }
 
 TEST_F(CrewDialogTest, AClosedMonthRefusesTheWholeCrew) {
