@@ -299,51 +299,36 @@ TEST_F(LostServerTest, TheMonthCloseShowsTheDriversTextAndClosesNothingHalfway) 
     EXPECT_FALSE(screen.CloseButton->isEnabled());
 }
 
-TEST_F(LostServerTest, TheJournalScreenShowsTheDriversTextAndReadsAgainWhenTheServerReturns) {
+// The read-only screens of the month's history and check: their read with the server gone
+// shows the driver's text, and the same click reads again once it is back.
+TEST_F(LostServerTest, TheJournalAndTheMonthCheckShowTheDriversTextAndReadAgainLater) {
     TDataModule6 dm(*db);
     RowHistoryScreen history(dm);
     JournalScreen journal(dm, history);
+    MonthCheckScreen check(dm);
     cluster.sql("update accounts_dep.smena set kol_vo = 12 where id = 1");
     journal.prepare(QDate::currentDate());
-    const int shown = journal.JournalGrid->model()->rowCount();
-    ASSERT_GT(shown, 0);
-    MessageLog log;
-
-    cluster.stop();
-    journal.ShowButton->click();
-    ASSERT_EQ(log.boxes().size(), 1u);
-    EXPECT_EQ(log.boxes().front().kind, MessageKind::Error);
-    EXPECT_TRUE(saysTheServerIsGone(log.last())) << log.last().toStdString();
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stayed";
-    log.clear();
-
-    ASSERT_NO_FATAL_FAILURE(cluster.start());
-    journal.ShowButton->click();
-    EXPECT_TRUE(log.empty()) << log.last().toStdString();
-    EXPECT_EQ(journal.JournalGrid->model()->rowCount(), shown);
-}
-
-TEST_F(LostServerTest, TheMonthCheckShowsTheDriversTextAndChecksAgainWhenTheServerReturns) {
-    TDataModule6 dm(*db);
-    MonthCheckScreen check(dm);
-    check.prepare(QDate::currentDate());
     // The fixture's position is not accepted, and no ledger was ever built for it.
-    const int found = check.FindingsGrid->model()->rowCount();
-    ASSERT_GT(found, 0);
-    MessageLog log;
+    check.prepare(QDate::currentDate());
+    const std::pair<QPushButton*, DataGrid*> screens[] = {{journal.ShowButton, journal.JournalGrid},
+                                                          {check.CheckButton, check.FindingsGrid}};
+    for (const auto& [read, grid] : screens) {
+        const int shown = grid->model()->rowCount();
+        ASSERT_GT(shown, 0) << grid->objectName().toStdString();
+        MessageLog log;
+        cluster.stop();
+        read->click();
+        ASSERT_EQ(log.boxes().size(), 1u);
+        EXPECT_EQ(log.boxes().front().kind, MessageKind::Error);
+        EXPECT_TRUE(saysTheServerIsGone(log.last())) << log.last().toStdString();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stayed";
+        log.clear();
 
-    cluster.stop();
-    check.CheckButton->click();
-    ASSERT_EQ(log.boxes().size(), 1u);
-    EXPECT_EQ(log.boxes().front().kind, MessageKind::Error);
-    EXPECT_TRUE(saysTheServerIsGone(log.last())) << log.last().toStdString();
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stayed";
-    log.clear();
-
-    ASSERT_NO_FATAL_FAILURE(cluster.start());
-    check.CheckButton->click();
-    EXPECT_TRUE(log.empty()) << log.last().toStdString();
-    EXPECT_EQ(check.FindingsGrid->model()->rowCount(), found);
+        ASSERT_NO_FATAL_FAILURE(cluster.start());
+        read->click();
+        EXPECT_TRUE(log.empty()) << log.last().toStdString();
+        EXPECT_EQ(grid->model()->rowCount(), shown) << grid->objectName().toStdString();
+    }
 }
 
 TEST_F(LostServerTest, ACommitThatLosesTheServerFailsAndLeavesNoTransactionBehind) {
