@@ -126,13 +126,7 @@ void MonthCloseStore::close(int month, int year) {
     if (lockMonth(month, year))
         throw Refusal(
             QStringLiteral("Месяц %1 %2 уже закрыт.").arg(monthNames().value(month - 1)).arg(year));
-    QVariantMap close = monthParams(month, year);
-    close.insert(QStringLiteral("closed"), true);
-    close.insert(QStringLiteral("app_role"), dm_.actor.role);
-    close.insert(QStringLiteral("os_user"), dm_.actor.osUser);
-    close.insert(QStringLiteral("host"), dm_.actor.host);
-    close.insert(QStringLiteral("reason"), QString());
-    const int id = dm_.executeReturning(sql::InsertClose, QStringLiteral("id"), close).toInt();
+    const int id = record(month, year, true, {});
     dm_.execute(sql::InsertSnapshot, {{QStringLiteral("close_id"), id},
                                       {QStringLiteral("first"), range.first},
                                       {QStringLiteral("next"), range.next}});
@@ -146,14 +140,18 @@ void MonthCloseStore::reopen(int month, int year, const QString& reason) {
     if (!lockMonth(month, year))
         throw Refusal(
             QStringLiteral("Месяц %1 %2 не закрыт.").arg(monthNames().value(month - 1)).arg(year));
-    QVariantMap reopening = monthParams(month, year);
-    reopening.insert(QStringLiteral("closed"), false);
-    reopening.insert(QStringLiteral("app_role"), dm_.actor.role);
-    reopening.insert(QStringLiteral("os_user"), dm_.actor.osUser);
-    reopening.insert(QStringLiteral("host"), dm_.actor.host);
-    reopening.insert(QStringLiteral("reason"), reason.trimmed());
-    dm_.executeReturning(sql::InsertClose, QStringLiteral("id"), reopening);
+    record(month, year, false, reason.trimmed());
     tx.commit();
+}
+
+int MonthCloseStore::record(int month, int year, bool closed, const QString& reason) {
+    QVariantMap row = monthParams(month, year);
+    row.insert(QStringLiteral("closed"), closed);
+    row.insert(QStringLiteral("app_role"), dm_.actor.role);
+    row.insert(QStringLiteral("os_user"), dm_.actor.osUser);
+    row.insert(QStringLiteral("host"), dm_.actor.host);
+    row.insert(QStringLiteral("reason"), reason);
+    return dm_.executeReturning(sql::InsertClose, QStringLiteral("id"), row).toInt();
 }
 
 std::unique_ptr<DataSet> MonthCloseStore::openMonths() {

@@ -98,6 +98,8 @@ public:
 private:
     // The month's lock, exclusively; then whether it is closed.
     bool lockMonth(int month, int year);
+    // A close or reopening of the month by who is at work here: its id.
+    int record(int month, int year, bool closed, const QString& reason);
 
     TDataModule6& dm_;
 };
