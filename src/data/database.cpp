@@ -84,31 +84,55 @@ void Database::connect() {
 void Database::applySessionSettings() {
     // Date texts such as 01.3.2024 are day.month.year whatever the server's default. No JIT: a
     // screen's statement over a month of a large table costs just enough to be compiled, and the
-    // compiling (150-200 ms) takes longer than it saves on statements the user waits for.
-    QSqlQuery q(db_);
-    for (const char* set :
-         {"SET DateStyle = 'ISO, DMY'", "SET client_encoding = 'UTF8'", "SET jit = off"}) {
-        if (!q.exec(QString::fromLatin1(set)))
-            throw DatabaseError(q.lastError().text());
-    }
-    sendSettings(sessionValues_, false);
+    // compiling (150-200 ms) takes longer than it saves on statements the user waits for. The
+    // month statements sort and group tens of thousands of rows, which spill to disk under the
+    // server's default 4 MB of work memory; a larger setting of the server's is kept.
+    QMap<QString, QString> values = {{QStringLiteral("DateStyle"), QStringLiteral("ISO, DMY")},
+                                     {QStringLiteral("client_encoding"), QStringLiteral("UTF8")},
+                                     {QStringLiteral("jit"), QStringLiteral("off")}};
+    values.insert(sessionValues_);
+    sendSettings(values, false,
+                 QStringLiteral("set_config('work_mem', case when pg_size_bytes(current_setting("
+                                "'work_mem'))<16*1024*1024 then '16MB' else current_setting("
+                                "'work_mem') end, false)"));
 }
 
-void Database::sendSettings(const QMap<QString, QString>& values, bool local) {
-    if (values.isEmpty())
+pg_conn* Database::handle() const {
+    const QVariant handle = db_.driver() ? db_.driver()->handle() : QVariant();
+    // The driver registers the pointer under the struct's name, older builds under the typedef.
+    if (handle.isValid() &&
+        (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
+        return *static_cast<PGconn* const*>(handle.constData());
+    return nullptr;
+}
+
+QString Database::literal(const QString& text) const {
+    PGconn* conn = handle();
+    const QByteArray utf8 = text.toUtf8();
+    char* quoted = conn ? PQescapeLiteral(conn, utf8.constData(), size_t(utf8.size())) : nullptr;
+    if (!quoted)
+        throw DatabaseError(conn ? QString::fromUtf8(PQerrorMessage(conn))
+                                 : QStringLiteral("Нет соединения с базой данных."));
+    const QString result = QString::fromUtf8(quoted);
+    PQfreemem(quoted);
+    return result;
+}
+
+void Database::sendSettings(const QMap<QString, QString>& values, bool local,
+                            const QString& alsoSelect) {
+    if (values.isEmpty() && alsoSelect.isEmpty())
         return;
+    // One statement with the values quoted in its text: a round trip, where a prepared one
+    // would take two for a statement sent once.
     QStringList calls;
-    for (int i = 0; i < values.size(); ++i)
-        calls << QStringLiteral("set_config(?, ?, %1)").arg(local ? "true" : "false");
+    for (auto it = values.begin(); it != values.end(); ++it)
+        calls << QStringLiteral("set_config(%1, %2, %3)")
+                     .arg(literal(it.key()), literal(it.value()), local ? "true" : "false");
+    if (!alsoSelect.isEmpty())
+        calls << alsoSelect;
     QSqlQuery q(db_);
-    if (!q.prepare(QStringLiteral("select ") + calls.join(QStringLiteral(", "))))
-        throw DatabaseError(q.lastError().text());
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        q.addBindValue(it.key());
-        q.addBindValue(it.value());
-    }
     countRoundTrip();
-    if (!q.exec()) {
+    if (!q.exec(QStringLiteral("select ") + calls.join(QStringLiteral(", ")))) {
         const QSqlError error = q.lastError();
         noteFailure(error);
         throw DatabaseError(error.text());
@@ -145,12 +169,8 @@ bool Database::connectionLost(const QSqlError& error) {
     const QString state = error.nativeErrorCode();
     if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
         return true;
-    const QVariant handle = db_.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0) {
-        PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
-        return conn == nullptr || PQstatus(conn) == CONNECTION_BAD;
-    }
-    return false;
+    PGconn* conn = handle();
+    return conn == nullptr || PQstatus(conn) == CONNECTION_BAD;
 }
 
 void Database::ensureConnected() {

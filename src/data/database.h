@@ -12,6 +12,8 @@
 
 #include <stdexcept>
 
+struct pg_conn;
+
 namespace sdelka {
 
 // The one error of the data layer: the driver's text of a refused statement or a lost
@@ -98,9 +100,15 @@ public:
 private:
     void connect();
     void applySessionSettings();
-    // Sets the values in one statement, for the session or for the transaction (local).
-    void sendSettings(const QMap<QString, QString>& values, bool local);
+    // Sets the values in one statement, for the session or for the transaction (local), with
+    // alsoSelect's calls in the same statement.
+    void sendSettings(const QMap<QString, QString>& values, bool local,
+                      const QString& alsoSelect = {});
     bool connectionLost(const QSqlError& error);
+    // The driver's connection, or null when there is none.
+    pg_conn* handle() const;
+    // The text as a quoted literal of the server's syntax.
+    QString literal(const QString& text) const;
 
     QString name_;
     QSqlDatabase db_;
