@@ -1,5 +1,6 @@
 #include "data/database.h"
 
+#include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -7,10 +8,29 @@
 
 #include <libpq-fe.h>
 
+#include <sys/socket.h>
+
+#include <optional>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 namespace sdelka {
+
+namespace {
+
+// The driver leaves the end of a statement read row by row for its next statement to take; a
+// statement sent past the driver takes it first.
+void settle(PGconn* conn) {
+    while (PGresult* r = PQgetResult(conn))
+        PQclear(r);
+}
+
+} // namespace
 
 ConnectionSettings ConnectionSettings::fromArguments(const QStringList& arguments) {
     ConnectionSettings s;
@@ -21,7 +41,66 @@ ConnectionSettings ConnectionSettings::fromArguments(const QStringList& argument
     return s;
 }
 
-Database::Database(const QString& connectionName) : name_(connectionName) {
+// Shuts the socket of a statement that waits past its limit, so that a link which still holds
+// the connection open but passes nothing (a stalled VPN or proxy) ends the wait like a broken
+// one. The operating system's keepalives find a link whose far end went away; this finds the
+// rest.
+struct DeadLinkWatch {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread thread;
+    bool stop = false;
+    int socket = -1;
+    std::chrono::steady_clock::time_point deadline;
+    bool fired = false;
+
+    DeadLinkWatch() {
+        thread = std::thread([this] {
+            std::unique_lock lock(mutex);
+            while (!stop) {
+                if (socket < 0) {
+                    changed.wait(lock);
+                } else if (changed.wait_until(lock, deadline) == std::cv_status::timeout &&
+                           socket >= 0 && std::chrono::steady_clock::now() >= deadline) {
+                    ::shutdown(socket, SHUT_RDWR);
+                    fired = true;
+                    socket = -1;
+                }
+            }
+        });
+    }
+    ~DeadLinkWatch() {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+};
+
+Waiting::Waiting(Database& db) : watch_(*db.watch_) {
+    PGconn* conn = db.handle();
+    const int socket = conn ? PQsocket(conn) : -1;
+    if (socket < 0)
+        return;
+    std::lock_guard lock(watch_.mutex);
+    watch_.socket = socket;
+    watch_.fired = false;
+    watch_.deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::seconds(db.settings_.statementSeconds + db.settings_.deadLinkSeconds);
+    watch_.changed.notify_all();
+}
+
+Waiting::~Waiting() {
+    std::lock_guard lock(watch_.mutex);
+    watch_.socket = -1;
+    watch_.changed.notify_all();
+}
+
+Database::Database(const QString& connectionName)
+    : name_(connectionName), watch_(std::make_shared<DeadLinkWatch>()) {
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
 }
 
@@ -53,12 +132,11 @@ QSqlQuery& Database::prepared(const QString& positionalSql) {
     query->setForwardOnly(true);
     // Numeric columns come as the server's exact text, never rounded through a double.
     query->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    sendPendingBegin();
     countRoundTrip();
-    if (!query->prepare(positionalSql)) {
-        const QSqlError error = query->lastError();
-        noteFailure(error);
-        throw DatabaseError(error.text());
-    }
+    const Waiting waiting(*this);
+    if (!query->prepare(positionalSql))
+        throw failure(query->lastError());
     prepared_.insert(positionalSql, query);
     return *query;
 }
@@ -71,13 +149,26 @@ void Database::connect() {
     db_.setPort(settings_.port);
     db_.setUserName(settings_.user);
     db_.setPassword(settings_.password);
-    db_.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=10;application_name=sdelka")
-                              .arg(settings_.sslMode));
+    // Keepalives find a link whose far end went away within about 15 seconds, and so does the
+    // limit on data sent and not acknowledged.
+    db_.setConnectOptions(
+        QStringLiteral("sslmode=%1;connect_timeout=%2;application_name=sdelka;keepalives=1;"
+                       "keepalives_idle=5;keepalives_interval=3;keepalives_count=3;"
+                       "tcp_user_timeout=%3")
+            .arg(settings_.sslMode)
+            .arg(qBound(2, settings_.deadLinkSeconds, 10))
+            .arg(settings_.deadLinkSeconds * 1000));
+    {
+        std::lock_guard lock(watch_->mutex);
+        watch_->fired = false;
+    }
     if (!db_.open())
-        throw DatabaseError(db_.lastError().text());
-    applySessionSettings();
+        throw DatabaseError(lostText(db_.lastError().text()));
+    pipelined_.clear();
     lost_ = false;
     transactionDepth_ = 0;
+    beginPending_ = false;
+    applySessionSettings();
     ++generation_;
 }
 
@@ -89,7 +180,9 @@ void Database::applySessionSettings() {
     // server's default 4 MB of work memory; a larger setting of the server's is kept.
     QMap<QString, QString> values = {{QStringLiteral("DateStyle"), QStringLiteral("ISO, DMY")},
                                      {QStringLiteral("client_encoding"), QStringLiteral("UTF8")},
-                                     {QStringLiteral("jit"), QStringLiteral("off")}};
+                                     {QStringLiteral("jit"), QStringLiteral("off")},
+                                     {QStringLiteral("statement_timeout"),
+                                      QStringLiteral("%1s").arg(settings_.statementSeconds)}};
     values.insert(sessionValues_);
     sendSettings(values, false,
                  QStringLiteral("set_config('work_mem', case when pg_size_bytes(current_setting("
@@ -118,25 +211,62 @@ QString Database::literal(const QString& text) const {
     return result;
 }
 
-void Database::sendSettings(const QMap<QString, QString>& values, bool local,
-                            const QString& alsoSelect) {
-    if (values.isEmpty() && alsoSelect.isEmpty())
-        return;
-    // One statement with the values quoted in its text: a round trip, where a prepared one
-    // would take two for a statement sent once.
+QString Database::settingsSelect(const QMap<QString, QString>& values, bool local,
+                                 const QString& alsoSelect) const {
+    // The values quoted in the statement's text: a statement sent once costs one round trip,
+    // where a prepared one would take two.
     QStringList calls;
     for (auto it = values.begin(); it != values.end(); ++it)
         calls << QStringLiteral("set_config(%1, %2, %3)")
                      .arg(literal(it.key()), literal(it.value()), local ? "true" : "false");
     if (!alsoSelect.isEmpty())
         calls << alsoSelect;
-    QSqlQuery q(db_);
+    if (calls.isEmpty())
+        return {};
+    return QStringLiteral("select ") + calls.join(QStringLiteral(", "));
+}
+
+void Database::sendSettings(const QMap<QString, QString>& values, bool local,
+                            const QString& alsoSelect) {
+    if (const QString select = settingsSelect(values, local, alsoSelect); !select.isEmpty())
+        run(select.toUtf8());
+}
+
+void Database::run(const QByteArray& sql) {
+    PGconn* conn = handle();
+    if (!conn)
+        throw DatabaseError(lostText(QStringLiteral("соединение закрыто")));
+    if (logSql())
+        std::fprintf(stderr, "SQL: %s\n", sql.constData());
     countRoundTrip();
-    if (!q.exec(QStringLiteral("select ") + calls.join(QStringLiteral(", ")))) {
-        const QSqlError error = q.lastError();
-        noteFailure(error);
-        throw DatabaseError(error.text());
+    PGresult* last = nullptr;
+    {
+        const Waiting waiting(*this);
+        settle(conn);
+        if (PQsendQuery(conn, sql.constData()) == 1) {
+            // Every result is read, the last one kept: an error stops the statements after it.
+            while (PGresult* r = PQgetResult(conn)) {
+                if (last && PQresultStatus(last) == PGRES_FATAL_ERROR) {
+                    PQclear(r);
+                    continue;
+                }
+                PQclear(last);
+                last = r;
+            }
+        }
     }
+    const ExecStatusType status = last ? PQresultStatus(last) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        PQclear(last);
+        return;
+    }
+    const QString text =
+        QString::fromUtf8(last ? PQresultErrorMessage(last) : PQerrorMessage(conn));
+    const QString state =
+        QString::fromLatin1(last ? PQresultErrorField(last, PG_DIAG_SQLSTATE) : nullptr);
+    PQclear(last);
+    throw rawFailure(text.trimmed().isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)) : text,
+                     state);
 }
 
 void Database::setSessionValue(const QString& name, const QString& value) {
@@ -154,8 +284,10 @@ void Database::setTransactionValue(const QString& name, const QString& value) {
 
 void Database::close() {
     prepared_.clear();
+    pipelined_.clear();
     db_.close();
     transactionDepth_ = 0;
+    beginPending_ = false;
 }
 
 bool Database::isOpen() const {
@@ -182,26 +314,67 @@ void Database::noteFailure(const QSqlError& error) {
     if (connectionLost(error)) {
         lost_ = true;
         transactionDepth_ = 0;
+        beginPending_ = false;
     }
+}
+
+QString Database::lostText(const QString& driverText) const {
+    bool deadLink = false;
+    {
+        std::lock_guard lock(watch_->mutex);
+        deadLink = watch_->fired;
+    }
+    const QString sentence =
+        deadLink ? QStringLiteral("Нет связи с сервером базы данных: он не ответил за %1 с, "
+                                  "следующее действие подключится заново.")
+                       .arg(settings_.statementSeconds + settings_.deadLinkSeconds)
+                 : QStringLiteral("Нет связи с сервером базы данных, следующее действие "
+                                  "подключится заново.");
+    return sentence + QLatin1Char('\n') + driverText.trimmed();
+}
+
+DatabaseError Database::failure(const QSqlError& error) {
+    noteFailure(error);
+    if (lost_)
+        return DatabaseError(lostText(error.text()));
+    // The server's own limit on a statement.
+    if (error.nativeErrorCode() == QLatin1String("57014"))
+        return DatabaseError(QStringLiteral("Сервер прервал запрос: он шел дольше %1 с.\n%2")
+                                 .arg(settings_.statementSeconds)
+                                 .arg(error.text().trimmed()));
+    return DatabaseError(error.text());
+}
+
+DatabaseError Database::rawFailure(const QString& driverText, const QString& state) {
+    const QSqlError::ErrorType type = handle() && PQstatus(handle()) == CONNECTION_OK
+                                          ? QSqlError::StatementError
+                                          : QSqlError::ConnectionError;
+    return failure(QSqlError(QString(), driverText.trimmed(), type, state));
 }
 
 void Database::begin() {
     ensureConnected();
     if (transactionDepth_++ > 0)
         return;
-    countRoundTrip();
-    if (logSql())
-        std::fprintf(stderr, "SQL: BEGIN\n");
-    if (!db_.transaction()) {
-        transactionDepth_ = 0;
-        const QSqlError error = db_.lastError();
-        noteFailure(error);
-        throw DatabaseError(error.text());
-    }
+    // Sent with the transaction's first statement: a round trip less for every action.
+    beginPending_ = true;
+}
+
+void Database::sendPendingBegin() {
+    if (!beginPending_)
+        return;
+    beginPending_ = false;
+    const QString settings = settingsSelect(transactionValues_, true);
     try {
-        sendSettings(transactionValues_, true);
+        run(settings.isEmpty() ? QByteArray("BEGIN") : ("BEGIN; " + settings).toUtf8());
     } catch (...) {
-        rollback();
+        transactionDepth_ = 0;
+        if (!lost_) {
+            try {
+                run("ROLLBACK");
+            } catch (const DatabaseError&) {
+            }
+        }
         throw;
     }
 }
@@ -211,14 +384,21 @@ void Database::commit() {
         throw DatabaseError(QStringLiteral("Транзакция уже отменена."));
     if (--transactionDepth_ > 0)
         return;
-    countRoundTrip();
-    if (logSql())
-        std::fprintf(stderr, "SQL: COMMIT\n");
-    if (!db_.commit()) {
-        const QSqlError error = db_.lastError();
-        db_.rollback();
-        noteFailure(error);
-        throw DatabaseError(error.text());
+    if (beginPending_) {
+        // Nothing was sent: nothing to commit.
+        beginPending_ = false;
+        return;
+    }
+    try {
+        run("COMMIT");
+    } catch (const DatabaseError&) {
+        if (!lost_) {
+            try {
+                run("ROLLBACK");
+            } catch (const DatabaseError&) {
+            }
+        }
+        throw;
     }
 }
 
@@ -226,13 +406,248 @@ void Database::rollback() {
     if (transactionDepth_ == 0)
         return;
     transactionDepth_ = 0;
+    if (beginPending_) {
+        beginPending_ = false;
+        return;
+    }
     if (lost_)
         return;
+    try {
+        run("ROLLBACK");
+    } catch (const DatabaseError&) {
+        // A connection lost here is marked so; the next action connects again.
+    }
+}
+
+namespace {
+
+// A value as the server's text of it; null for a null value. An empty text is an empty text.
+std::optional<QByteArray> serverText(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        if (value.typeId() == QMetaType::QString)
+            return QByteArray("");
+        return std::nullopt;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return QByteArray(value.toBool() ? "t" : "f");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(value.toDouble(), 'g', 17);
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+// The column types as the driver reads them, so that rows read together look the same as rows
+// read one statement at a time.
+constexpr Oid BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, OidOid = 26, Float4Oid = 700,
+              Float8Oid = 701, DateOid = 1082, TimeOid = 1083, TimestampOid = 1114,
+              TimestampTzOid = 1184, NumericOid = 1700, ByteaOid = 17;
+
+QMetaType::Type columnType(Oid type) {
+    switch (type) {
+    case BoolOid:
+        return QMetaType::Bool;
+    case Int8Oid:
+        return QMetaType::LongLong;
+    case Int2Oid:
+    case Int4Oid:
+    case OidOid:
+        return QMetaType::Int;
+    case NumericOid:
+    case Float4Oid:
+    case Float8Oid:
+        return QMetaType::Double;
+    case DateOid:
+        return QMetaType::QDate;
+    case TimeOid:
+        return QMetaType::QTime;
+    case TimestampOid:
+    case TimestampTzOid:
+        return QMetaType::QDateTime;
+    case ByteaOid:
+        return QMetaType::QByteArray;
+    default:
+        return QMetaType::QString;
+    }
+}
+
+QVariant cellValue(const PGresult* result, int row, int column) {
+    const Oid type = PQftype(result, column);
+    const QMetaType::Type kind = columnType(type);
+    if (PQgetisnull(result, row, column))
+        return QVariant(QMetaType(kind), nullptr);
+    const char* text = PQgetvalue(result, row, column);
+    switch (kind) {
+    case QMetaType::Bool:
+        return QVariant(text[0] == 't');
+    case QMetaType::LongLong:
+        if (text[0] == '-')
+            return QByteArray(text).toLongLong();
+        return QByteArray(text).toULongLong();
+    case QMetaType::Int:
+        return std::atoi(text);
+    case QMetaType::Double:
+        // Numeric columns as the server's exact text, never rounded through a double.
+        if (type == NumericOid)
+            return QString::fromLatin1(text);
+        return QByteArray(text).toDouble();
+    case QMetaType::QDate:
+        return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+    case QMetaType::QTime:
+        return QTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+    case QMetaType::QDateTime: {
+        QString stamp = QString::fromLatin1(text);
+        if (stamp.size() > 3 && (stamp.at(stamp.size() - 3) == QLatin1Char('+') ||
+                                 stamp.at(stamp.size() - 3) == QLatin1Char('-')))
+            stamp += QLatin1String(":00");
+        return QDateTime::fromString(stamp, Qt::ISODate).toLocalTime();
+    }
+    case QMetaType::QByteArray: {
+        size_t length = 0;
+        unsigned char* bytes =
+            PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+        const QByteArray value(reinterpret_cast<const char*>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return value;
+    }
+    default:
+        return QString::fromUtf8(text);
+    }
+}
+
+Database::Answer answerOf(const PGresult* result) {
+    Database::Answer answer;
+    const int columns = PQnfields(result);
+    for (int c = 0; c < columns; ++c) {
+        answer.fields << QString::fromUtf8(PQfname(result, c));
+        answer.decimal.push_back(columnType(PQftype(result, c)) == QMetaType::Double);
+    }
+    const int rows = PQntuples(result);
+    answer.rows.reserve(std::size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        QVector<QVariant> row(columns);
+        for (int c = 0; c < columns; ++c)
+            row[c] = cellValue(result, r, c);
+        answer.rows.push_back(std::move(row));
+    }
+    answer.affected = QByteArray(PQcmdTuples(const_cast<PGresult*>(result))).toInt();
+    return answer;
+}
+
+} // namespace
+
+std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& statements,
+                                                     bool commit) {
+    ensureConnected();
+    PGconn* conn = handle();
+    if (!conn)
+        throw DatabaseError(lostText(QStringLiteral("соединение закрыто")));
+    const bool ending = commit && transactionDepth_ == 1;
+    // What each result of the pipeline answers: a step of the transaction, a prepare or the
+    // statement of that index.
+    enum class Step { Begin, Prepare, Statement, Commit };
+    struct Expected {
+        Step step;
+        int index;
+        QByteArray name;
+    };
+    std::vector<Expected> expected;
+    const Waiting waiting(*this);
+    settle(conn);
+    if (PQenterPipelineMode(conn) != 1)
+        throw rawFailure(QString::fromUtf8(PQerrorMessage(conn)), {});
+    auto plain = [&](const QByteArray& sql) {
+        PQsendQueryParams(conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        expected.push_back({Step::Begin, -1, {}});
+    };
+    if (beginPending_) {
+        beginPending_ = false;
+        plain("BEGIN");
+        if (const QString settings = settingsSelect(transactionValues_, true); !settings.isEmpty())
+            plain(settings.toUtf8());
+    }
+    // Statements prepared by this pipeline, a statement sent twice prepared once.
+    QHash<QString, QByteArray> preparing;
+    for (int i = 0; i < int(statements.size()); ++i) {
+        const Sent& sent = statements[std::size_t(i)];
+        if (logSql())
+            std::fprintf(stderr, "SQL (together): %s\n", qPrintable(sent.numberedSql));
+        QByteArray name = pipelined_.value(sent.numberedSql, preparing.value(sent.numberedSql));
+        if (name.isEmpty()) {
+            name = "sdelka_together_" + QByteArray::number(++pipelinedNames_);
+            preparing.insert(sent.numberedSql, name);
+            PQsendPrepare(conn, name.constData(), sent.numberedSql.toUtf8().constData(), 0,
+                          nullptr);
+            expected.push_back({Step::Prepare, i, name});
+        }
+        std::vector<std::optional<QByteArray>> texts;
+        std::vector<const char*> values;
+        for (const QVariant& v : sent.values)
+            texts.push_back(serverText(v));
+        for (const auto& t : texts)
+            values.push_back(t ? t->constData() : nullptr);
+        PQsendQueryPrepared(conn, name.constData(), int(values.size()), values.data(), nullptr,
+                            nullptr, 0);
+        expected.push_back({Step::Statement, i, name});
+    }
+    if (ending) {
+        PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        expected.push_back({Step::Commit, -1, {}});
+    }
+    PQpipelineSync(conn);
     countRoundTrip();
-    if (logSql())
-        std::fprintf(stderr, "SQL: ROLLBACK\n");
-    if (!db_.rollback())
-        noteFailure(db_.lastError());
+
+    std::vector<Answer> answers(statements.size());
+    QString error;
+    QString state;
+    {
+        std::size_t at = 0;
+        for (;;) {
+            PGresult* r = PQgetResult(conn);
+            if (!r) {
+                // The end of one step's results; a broken connection gives no more.
+                if (++at > expected.size() + 1 || PQstatus(conn) == CONNECTION_BAD)
+                    break;
+                continue;
+            }
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            if (at < expected.size()) {
+                const Expected& e = expected[at];
+                if (status == PGRES_FATAL_ERROR && error.isEmpty()) {
+                    error = QString::fromUtf8(PQresultErrorMessage(r));
+                    state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+                } else if (status == PGRES_COMMAND_OK && e.step == Step::Prepare) {
+                    pipelined_.insert(statements[std::size_t(e.index)].numberedSql, e.name);
+                } else if ((status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) &&
+                           e.step == Step::Statement) {
+                    answers[std::size_t(e.index)] = answerOf(r);
+                }
+            }
+            PQclear(r);
+        }
+    }
+    if (PQstatus(conn) == CONNECTION_BAD) {
+        throw rawFailure(error.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)) : error, state);
+    }
+    PQexitPipelineMode(conn);
+    // A refused statement leaves the transaction for its owner to roll back.
+    if (!error.isEmpty())
+        throw rawFailure(error, state);
+    if (ending)
+        transactionDepth_ = 0;
+    return answers;
 }
 
 Transaction::Transaction(Database& db) : db_(db) {

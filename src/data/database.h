@@ -8,7 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QVariant>
+#include <QVector>
 #include <memory>
+#include <vector>
 
 #include <stdexcept>
 
@@ -44,6 +47,12 @@ struct ConnectionSettings {
     QString user = QStringLiteral("sys");
     QString password = QStringLiteral("wmbrtfa");
     QString sslMode = QStringLiteral("allow");
+    // How long the server may work on one statement before it gives up (statement_timeout):
+    // the screens' reads are short, reports and exports read whole months.
+    int statementSeconds = 60;
+    // How much longer the program waits for an answer before it takes the link for dead: the
+    // server would have answered with its own timeout by then.
+    int deadLinkSeconds = 15;
 
     // The first argument names the database and the second the server; both count only when
     // the second is given and not empty.
@@ -70,7 +79,11 @@ public:
     // Called after a statement failed: marks the connection lost when the server has gone.
     void noteFailure(const QSqlError& error);
 
-    QSqlDatabase& connection() { return db_; }
+    // The driver's connection, a transaction begun sent first.
+    QSqlDatabase& connection() {
+        sendPendingBegin();
+        return db_;
+    }
     // The statement prepared on the server, kept for the connection's life; a statement text
     // sent again is executed without being prepared again. Throws DatabaseError when the
     // server refuses to prepare it.
@@ -87,9 +100,34 @@ public:
     void setTransactionValue(const QString& name, const QString& value);
 
     bool inTransaction() const { return transactionDepth_ > 0; }
+    int transactionDepth() const { return transactionDepth_; }
     void begin();
     void commit();
     void rollback();
+
+    // Statements sent together and answered in one round trip; see Batch (data/batch.h).
+    struct Sent {
+        QString numberedSql; // placeholders $1, $2, ...
+        QVector<QVariant> values;
+    };
+    struct Answer {
+        QStringList fields;
+        std::vector<bool> decimal;
+        std::vector<QVector<QVariant>> rows;
+        int affected = 0;
+    };
+    // Sends the statements in one pipeline, after the BEGIN of a transaction not yet sent and
+    // before the COMMIT of the outermost one when `commit` is set. The first statement the
+    // server refuses throws DatabaseError; the ones after it are not run. Outside a transaction
+    // the statements are all-or-nothing.
+    std::vector<Answer> sendTogether(const std::vector<Sent>& statements, bool commit = false);
+
+    // Sends the BEGIN of a transaction begun but not yet sent: a transaction's BEGIN goes with
+    // its first statement.
+    void sendPendingBegin();
+    // The DatabaseError of a failed statement: the connection marked lost when the server has
+    // gone, and then a Russian sentence before the driver's text.
+    DatabaseError failure(const QSqlError& error);
 
     // Counts the statements sent to the server (prepares and executions), for benchmarks.
     long long roundTrips() const { return roundTrips_; }
@@ -107,6 +145,14 @@ private:
     bool connectionLost(const QSqlError& error);
     // The driver's connection, or null when there is none.
     pg_conn* handle() const;
+    // Sends one text of plain statements; the first one refused throws DatabaseError.
+    void run(const QByteArray& sql);
+    QString settingsSelect(const QMap<QString, QString>& values, bool local,
+                           const QString& alsoSelect = {}) const;
+    // The error of a raw statement or pipeline: marks the connection lost when it is.
+    DatabaseError rawFailure(const QString& driverText, const QString& state);
+    QString lostText(const QString& driverText) const;
+    friend class Waiting;
     // The text as a quoted literal of the server's syntax.
     QString literal(const QString& text) const;
 
@@ -118,8 +164,26 @@ private:
     QMap<QString, QString> transactionValues_;
     int generation_ = 0;
     int transactionDepth_ = 0;
+    bool beginPending_ = false;
     bool lost_ = false;
+    // Set while a statement waits longer than the dead link's limit: the socket was shut.
+    std::shared_ptr<struct DeadLinkWatch> watch_;
+    QHash<QString, QByteArray> pipelined_;
+    int pipelinedNames_ = 0;
     long long roundTrips_ = 0;
+};
+
+// Watches one wait for the server's answer: a wait past the statement's limit and the dead
+// link's shuts the connection's socket, so the statement fails as on a broken link.
+class Waiting {
+public:
+    explicit Waiting(Database& db);
+    ~Waiting();
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+
+private:
+    struct DeadLinkWatch& watch_;
 };
 
 // Rolls back unless commit() was called, so a refused statement leaves nothing of its action
@@ -131,6 +195,8 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
+    // Committed by the last round trip of a batch (Batch::runAndCommit).
+    void committedWithBatch() { done_ = true; }
 
 private:
     Database& db_;

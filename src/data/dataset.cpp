@@ -62,6 +62,15 @@ void DataSet::open() {
     applyFilter();
 }
 
+void DataSet::fill(Database::Answer&& answer) {
+    close();
+    fields_ = std::move(answer.fields);
+    decimalColumns_ = std::move(answer.decimal);
+    rows_ = std::move(answer.rows);
+    open_ = true;
+    applyFilter();
+}
+
 void DataSet::close() {
     if (!open_)
         return;

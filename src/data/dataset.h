@@ -58,6 +58,9 @@ public:
     void open();
     void close();
     void reopen();
+    // The statement as a batch sends it, and the rows the batch read for it (data/batch.h).
+    Database::Sent sent() const { return statement_.sent(); }
+    void fill(Database::Answer&& answer);
     bool isOpen() const { return open_; }
 
     // Rows passing the filter.

@@ -11,6 +11,7 @@ bool isNameChar(QChar c) {
 PositionalStatement toPositional(const QString& sql) {
     PositionalStatement out;
     out.sql.reserve(sql.size());
+    out.numbered.reserve(sql.size() + 16);
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = sql[i];
@@ -26,10 +27,12 @@ PositionalStatement toPositional(const QString& sql) {
                 }
             }
             out.sql += QStringView(sql).mid(start, i - start + 1);
+            out.numbered += QStringView(sql).mid(start, i - start + 1);
             continue;
         }
         if (c == QLatin1Char(':') && i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
             out.sql += QLatin1String("::");
+            out.numbered += QLatin1String("::");
             ++i;
             continue;
         }
@@ -39,10 +42,12 @@ PositionalStatement toPositional(const QString& sql) {
                 ++end;
             out.names << sql.mid(i + 1, end - i - 1).toLower();
             out.sql += QLatin1Char('?');
+            out.numbered += QLatin1Char('$') + QString::number(out.names.size());
             i = end - 1;
             continue;
         }
         out.sql += c;
+        out.numbered += c;
     }
     return out;
 }

@@ -11,6 +11,8 @@ namespace sdelka {
 struct PositionalStatement {
     QString sql;
     QStringList names;
+    // The same with the places numbered ("$1", "$2", ...), as the server's own protocol has them.
+    QString numbered;
 };
 
 PositionalStatement toPositional(const QString& sql);

@@ -38,19 +38,32 @@ bool Statement::hasParam(const QString& name) const {
     return params_.contains(name.toLower());
 }
 
+QVariant Statement::boundValue(const QString& name) const {
+    // An empty text is an empty text, never NULL; only a value left unset is NULL.
+    QVariant value = params_.value(name);
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        value = QStringLiteral("");
+    return value;
+}
+
+Database::Sent Statement::sent() const {
+    if (sql_.trimmed().isEmpty())
+        throw DatabaseError(QStringLiteral("Пустой текст запроса."));
+    Database::Sent s{positional_.numbered, {}};
+    for (const QString& name : positional_.names)
+        s.values.push_back(boundValue(name));
+    return s;
+}
+
 QSqlQuery& Statement::execute() {
     if (sql_.trimmed().isEmpty())
         throw DatabaseError(QStringLiteral("Пустой текст запроса."));
     Database& db = database();
     db.ensureConnected();
+    db.sendPendingBegin();
     QSqlQuery& query = db.prepared(positional_.sql);
-    for (int i = 0; i < positional_.names.size(); ++i) {
-        // An empty text is an empty text, never NULL; only a value left unset is NULL.
-        QVariant value = params_.value(positional_.names.at(i));
-        if (value.typeId() == QMetaType::QString && value.toString().isNull())
-            value = QStringLiteral("");
-        query.bindValue(i, value);
-    }
+    for (int i = 0; i < positional_.names.size(); ++i)
+        query.bindValue(i, boundValue(positional_.names.at(i)));
     if (Database::logSql()) {
         QStringList shown;
         for (const QString& n : positional_.names)
@@ -58,12 +71,12 @@ QSqlQuery& Statement::execute() {
         std::fprintf(stderr, "SQL: %s\n  [%s]\n", qPrintable(sql_), qPrintable(shown.join(", ")));
     }
     db.countRoundTrip();
+    const Waiting waiting(db);
     if (!query.exec()) {
         const QSqlError error = query.lastError();
-        db.noteFailure(error);
         if (Database::logSql())
             std::fprintf(stderr, "SQL error: %s\n", qPrintable(error.text()));
-        throw DatabaseError(error.text());
+        throw db.failure(error);
     }
     return query;
 }

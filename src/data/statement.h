@@ -31,8 +31,12 @@ public:
     QSqlQuery& execute();
 
     Database& database() const;
+    // The statement and its current values as a batch sends them (data/batch.h).
+    Database::Sent sent() const;
 
 private:
+    QVariant boundValue(const QString& name) const;
+
     Database* db_ = nullptr;
     QString sql_;
     PositionalStatement positional_;

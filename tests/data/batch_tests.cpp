@@ -1,0 +1,169 @@
+#include "data/batch.h"
+#include "data/dataset.h"
+#include "relay/relay.h"
+#include "support/db_fixture.h"
+
+#include <QDate>
+
+#include <chrono>
+#include <optional>
+
+using namespace sdelka;
+using namespace sdelka::test;
+
+namespace {
+
+// One row of every kind of column the program reads, nulls included.
+const QString EveryKind = QStringLiteral(
+    "select 7::int2 as small, 42 as whole, 9000000000::int8 as big, -3::int8 as negative, "
+    "12.3450::numeric as exact, 0.1::float8 as fraction, true as yes, 'Иванов ''И.'''::text as "
+    "name, 'ab'::char(4) as padded, date '2026-11-18' as day, time '07:30:15' as at, timestamp "
+    "'2026-11-18 07:30:15.25' as stamp, null::int as no_whole, null::numeric as no_exact, "
+    "null::text as no_name, null::date as no_day, :value as bound, :day::date as bound_day, "
+    ":empty::text as empty_text");
+
+class BatchTest : public DbTest {
+protected:
+    std::unique_ptr<sdelka::testing::Relay> relay_;
+    std::unique_ptr<Database> far_;
+
+    // A second connection of the program through a relay that counts round trips.
+    Database& throughRelay(int statementSeconds = 60, int deadLinkSeconds = 15) {
+        relay_ = std::make_unique<sdelka::testing::Relay>(
+            (testHost() + QStringLiteral("/.s.PGSQL.5432")).toStdString());
+        far_ = std::make_unique<Database>(QStringLiteral("far"));
+        ConnectionSettings s = settings();
+        s.server = QStringLiteral("127.0.0.1");
+        s.port = relay_->port();
+        s.statementSeconds = statementSeconds;
+        s.deadLinkSeconds = deadLinkSeconds;
+        far_->open(s);
+        relay_->resetTurns();
+        return *far_;
+    }
+};
+
+} // namespace
+
+TEST_F(BatchTest, RowsReadTogetherAreTheRowsReadOneByOne) {
+    auto opened = [&](bool together) {
+        auto set = std::make_unique<DataSet>(*db_, QStringLiteral("kinds"), EveryKind);
+        set->setParam(QStringLiteral("value"), 5);
+        set->setParam(QStringLiteral("day"), QDate(2026, 2, 28));
+        set->setParam(QStringLiteral("empty"), QString());
+        if (together) {
+            Batch batch(*db_);
+            batch.open(*set);
+            batch.run();
+        } else {
+            set->open();
+        }
+        return set;
+    };
+    const auto alone = opened(false);
+    const auto together = opened(true);
+    ASSERT_EQ(together->fieldNames(), alone->fieldNames());
+    ASSERT_EQ(together->recordCount(), 1);
+    for (int c = 0; c < alone->fieldNames().size(); ++c) {
+        const QVariant a = alone->value(0, c);
+        const QVariant b = together->value(0, c);
+        EXPECT_EQ(b.metaType(), a.metaType()) << alone->fieldNames()[c].toStdString();
+        EXPECT_EQ(b.isNull(), a.isNull()) << alone->fieldNames()[c].toStdString();
+        EXPECT_EQ(b, a) << alone->fieldNames()[c].toStdString();
+        EXPECT_EQ(together->isDecimalColumn(c), alone->isDecimalColumn(c));
+    }
+    EXPECT_EQ(together->value(0, QStringLiteral("empty_text")).toString(), QString(""));
+    EXPECT_FALSE(together->value(0, QStringLiteral("empty_text")).isNull());
+}
+
+TEST_F(BatchTest, OneRoundTripForATransactionAndNothingLeftOfARefusedOne) {
+    seedCatalog();
+    Database& far = throughRelay();
+    const QString insert =
+        QStringLiteral("insert into accounts_dep.person(fio, s_staffpos_hl) values (:fio, '')");
+    const QString count =
+        QStringLiteral("select count(*) as cnt from accounts_dep.person where fio like 'Пакет%'");
+    {
+        Transaction tx(far);
+        Batch batch(far);
+        batch.add(insert, {{QStringLiteral("fio"), QStringLiteral("Пакет 1")}});
+        batch.add(insert, {{QStringLiteral("fio"), QStringLiteral("Пакет 2")}});
+        const int counted = batch.add(count);
+        batch.runAndCommit(tx);
+        EXPECT_EQ(batch.first(counted, QStringLiteral("cnt")).toInt(), 2);
+    }
+    // BEGIN, both inserts, the count and COMMIT in one round trip.
+    EXPECT_EQ(relay_->turns(), 1);
+    EXPECT_FALSE(far.inTransaction());
+
+    // A refused statement stops the rest and the transaction leaves nothing.
+    for (const bool inTransaction : {true, false}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "on its own");
+        try {
+            std::optional<Transaction> tx;
+            if (inTransaction)
+                tx.emplace(far);
+            Batch batch(far);
+            batch.add(insert, {{QStringLiteral("fio"), QStringLiteral("Пакет 3")}});
+            batch.add(QStringLiteral("select 1/0 as x"));
+            batch.add(insert, {{QStringLiteral("fio"), QStringLiteral("Пакет 4")}});
+            if (tx)
+                batch.runAndCommit(*tx);
+            else
+                batch.run();
+            ADD_FAILURE() << "the division by zero must be refused";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("division by zero"))) << e.what();
+        }
+        EXPECT_EQ(scalar(count).toInt(), 2);
+        // The connection goes on: its next transaction writes.
+        EXPECT_EQ(readInt(far, count, QStringLiteral("cnt")), 2);
+    }
+    // A transaction that sends nothing costs nothing.
+    relay_->resetTurns();
+    {
+        Transaction tx(far);
+        tx.commit();
+    }
+    EXPECT_EQ(relay_->turns(), 0);
+}
+
+TEST_F(BatchTest, ADeadLinkIsToldInRussianWithinItsLimitAndTheNextActionConnectsAgain) {
+    Database& far = throughRelay(1, 1);
+    EXPECT_EQ(readInt(far, QStringLiteral("select 1 as one"), QStringLiteral("one")), 1);
+    relay_->setSilent(true);
+    for (const bool together : {false, true}) {
+        SCOPED_TRACE(together ? "read together" : "read alone");
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            if (together) {
+                Batch batch(far);
+                batch.add(QStringLiteral("select 2 as two"));
+                batch.run();
+            } else {
+                readInt(far, QStringLiteral("select 2 as two"), QStringLiteral("two"));
+            }
+            ADD_FAILURE() << "a silent link must not answer";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("Нет связи с сервером базы данных")))
+                << e.what();
+        }
+        const auto waited = std::chrono::steady_clock::now() - started;
+        EXPECT_GE(waited, std::chrono::seconds(2));
+        EXPECT_LT(waited, std::chrono::seconds(6));
+    }
+    // The link comes back: the next statement connects again.
+    relay_->setSilent(false);
+    EXPECT_EQ(readInt(far, QStringLiteral("select 3 as three"), QStringLiteral("three")), 3);
+}
+
+TEST_F(BatchTest, TheServersLimitOnAStatementIsToldInRussian) {
+    Database& far = throughRelay(1, 15);
+    try {
+        readInt(far, QStringLiteral("select 1 as one from pg_sleep(3)"), QStringLiteral("one"));
+        FAIL() << "the statement must be stopped by the server";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("Сервер прервал запрос"))) << e.what();
+    }
+    EXPECT_EQ(readInt(far, QStringLiteral("select 4 as four"), QStringLiteral("four")), 4);
+}
