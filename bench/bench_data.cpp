@@ -87,6 +87,14 @@ BenchDatabase::~BenchDatabase() {
                   QStringLiteral("drop database if exists %1 with (force)").arg(name_));
 }
 
+ConnectionSettings BenchDatabase::settingsThrough(const QString& server, int port) const {
+    ConnectionSettings s;
+    s.database = name_;
+    s.server = server;
+    s.port = port;
+    return s;
+}
+
 void BenchDatabase::exec(const QString& sql) {
     superuserExec(name_, sql);
 }

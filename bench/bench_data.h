@@ -28,6 +28,12 @@ public:
 
     Database& db() { return *db_; }
     TDataModule6& dm() { return *dm_; }
+    const QString& name() const { return name_; }
+
+    // The program's connection settings for this database, reached at `server` and `port`
+    // instead of the cluster's socket: a relay in front of the cluster, for a benchmark that
+    // connects a second program the way a workstation connects over its network.
+    ConnectionSettings settingsThrough(const QString& server, int port) const;
 
     // Catalog rows: workers 1..workers, one group, products, types and operations with norms.
     void seedCatalog(int workers);

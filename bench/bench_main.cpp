@@ -1,7 +1,9 @@
 // Runs every benchmark, then prints one table: what was measured, the baseline, this program and
 // their ratio, with the target each ratio must meet. A line whose baseline or program was not
 // measured, or stopped with an error, misses its target, and so does a run that measured nothing
-// and a line compared by a counter that one side counted as 0.
+// and a line compared by a counter that one side counted as 0. An absolute line holds the
+// program's value itself to its limit ("<= 3 round trips"): it misses when the program was not
+// measured or stopped with an error, and its baseline, if it names one, is only shown.
 #include "bench_data.h"
 #include "comparisons.h"
 
@@ -153,6 +155,29 @@ bool counted(const Comparison& c, double value) {
     return c.counter.empty() || value > 0;
 }
 
+// The target column's limit: the largest ratio, or for an absolute line the largest value.
+std::string limitText(const Comparison& c) {
+    char buf[96];
+    if (!c.absolute)
+        std::snprintf(buf, sizeof buf, "<= %.3f", c.target);
+    else if (c.counter.empty())
+        std::snprintf(buf, sizeof buf, "<= %s", shown(c.target).c_str());
+    else
+        std::snprintf(buf, sizeof buf, "<= %g %s", c.target, c.counter.c_str());
+    return buf;
+}
+
+// An absolute line: the program's value against the limit. A count of 0 meets it (an action
+// that needs no round trip is the best there is); the benchmark checks itself that it did its
+// work. The baseline, when named, is shown for comparison.
+bool judgeAbsolute(const CollectingReporter& reporter, const Comparison& c, std::string& baseText,
+                   std::string& progText) {
+    const Side prog = sideOf(reporter, c.program, c);
+    progText = prog.text;
+    baseText = c.baseline.empty() ? std::string("-") : sideOf(reporter, c.baseline, c).text;
+    return prog.value && std::isfinite(*prog.value) && *prog.value <= c.target;
+}
+
 } // namespace
 } // namespace sdelka::bench
 
@@ -173,6 +198,14 @@ int main(int argc, char** argv) {
     std::printf(
         "\n| measured | baseline | this program | ratio | target |\n|---|---|---|---|---|\n");
     for (const Comparison& c : comparisons()) {
+        if (c.absolute) {
+            std::string baseText, progText;
+            const bool met = judgeAbsolute(reporter, c, baseText, progText);
+            allMet = allMet && met;
+            std::printf("| %s | %s | %s | - | %s %s |\n", c.what.c_str(), baseText.c_str(),
+                        progText.c_str(), limitText(c).c_str(), met ? "met" : "NOT MET");
+            continue;
+        }
         const Side base = sideOf(reporter, c.baseline, c);
         const Side prog = sideOf(reporter, c.program, c);
         std::string ratioText = "-";
@@ -186,8 +219,9 @@ int main(int argc, char** argv) {
                   counted(c, *prog.value);
         }
         allMet = allMet && met;
-        std::printf("| %s | %s | %s | %s | <= %.3f %s |\n", c.what.c_str(), base.text.c_str(),
-                    prog.text.c_str(), ratioText.c_str(), c.target, met ? "met" : "NOT MET");
+        std::printf("| %s | %s | %s | %s | %s %s |\n", c.what.c_str(), base.text.c_str(),
+                    prog.text.c_str(), ratioText.c_str(), limitText(c).c_str(),
+                    met ? "met" : "NOT MET");
     }
     std::fflush(stdout);
     if (!reporter.anyMeasured()) {
