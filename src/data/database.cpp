@@ -606,6 +606,7 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
     countRoundTrip();
 
     std::vector<Answer> answers(statements.size());
+    std::vector<bool> started(statements.size(), false);
     QString error;
     QString state;
     {
@@ -630,9 +631,21 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
                     state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
                 } else if (status == PGRES_COMMAND_OK && e.step == Step::Prepare) {
                     pipelined_.insert(statements[std::size_t(e.index)].numberedSql, e.name);
-                } else if ((status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) &&
+                } else if ((status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK ||
+                            status == PGRES_SINGLE_TUPLE) &&
                            e.step == Step::Statement) {
-                    answers[std::size_t(e.index)] = answerOf(r);
+                    // The driver's row-by-row mode may outlast its own statement: rows then
+                    // come one result each, before the statement's last result.
+                    Answer part = answerOf(r);
+                    Answer& answer = answers[std::size_t(e.index)];
+                    if (!started[std::size_t(e.index)]) {
+                        answer = std::move(part);
+                        started[std::size_t(e.index)] = true;
+                    } else {
+                        for (auto& row : part.rows)
+                            answer.rows.push_back(std::move(row));
+                        answer.affected = part.affected;
+                    }
                 }
             }
             PQclear(r);

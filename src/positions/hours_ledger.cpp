@@ -1,5 +1,8 @@
 #include "positions/hours_ledger.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "core/calendar.h"
 #include "positions/journal.h"
 #include "positions/ledger_statements.h"
@@ -47,6 +50,35 @@ void HoursLedger::lock(int workerId, int shift, const QDate& day) {
         guard_.answered(
             day, dm_.readInt(sql::LedgerCheckAndLockRow, QStringLiteral("closed"), params) > 0);
     }
+}
+
+void HoursLedger::lock(Batch& batch, int workerId, int shift, const QDate& day) {
+    QVariantMap params = lockParams(workerId, shift, day);
+    const auto asked = [&](const QDate& d) {
+        return guard_.checked(d) || std::any_of(checks_.begin(), checks_.end(), [&](const auto& c) {
+                   return c.second.year() == d.year() && c.second.month() == d.month();
+               });
+    };
+    if (!guard_.installed()) {
+        batch.add(sql::LedgerLockRow, params);
+    } else if (asked(day)) {
+        batch.add(sql::LedgerLockCheckedRow, params);
+    } else {
+        params.insert(QStringLiteral("month"), day.month());
+        params.insert(QStringLiteral("year"), day.year());
+        checks_.emplace_back(batch.add(sql::LedgerCheckAndLockRow, params), day);
+    }
+}
+
+void HoursLedger::answerChecks(const Batch& batch) {
+    const auto checks = std::exchange(checks_, {});
+    for (const auto& [index, day] : checks)
+        guard_.answered(day, batch.first(index, QStringLiteral("closed")).toInt() > 0);
+}
+
+void HoursLedger::writeDayLocked(Batch& batch, int workerId, int shift, const QDate& day) {
+    closeLedgerLists();
+    batch.add(ledgerDayStatement(day), rowParams(workerId, shift, day));
 }
 
 void HoursLedger::lockMonth(int month, int year) {

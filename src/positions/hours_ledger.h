@@ -53,6 +53,13 @@ public:
     // Takes the lock of one row (several rows: lock them in a fixed order), after the month's
     // check when the month is not checked yet.
     void lock(int workerId, int shift, const QDate& day);
+    // The same, sent with other statements: the lock (and the month's check, for a month not
+    // checked yet) goes into the batch; answerChecks reads the checks once the batch ran and
+    // refuses a closed month (ClosedMonth).
+    void lock(Batch& batch, int workerId, int shift, const QDate& day);
+    void answerChecks(const Batch& batch);
+    // The day rule of a locked row, sent with other statements.
+    void writeDayLocked(Batch& batch, int workerId, int shift, const QDate& day);
 
     // Household rows. The lock covers all household rows of the worker's month; the day rule
     // writes the day of one key, emptying it when no entry is left and removing a row left
@@ -70,6 +77,8 @@ private:
 
     TDataModule6& dm_;
     MonthGuard guard_;
+    // The months checked by a batch's lock statements: the statement's number and the month.
+    std::vector<std::pair<int, QDate>> checks_;
 };
 
 // The ledger's statements as it sends them: the day rule of a day (piecework or household) and

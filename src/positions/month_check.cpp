@@ -95,18 +95,25 @@ QString dayOverText(qint64 hours) {
 
 } // namespace
 
-QStringList positionWarnings(Database& db, const PositionValues& p, int exceptId) {
+PositionWarningsRead::PositionWarningsRead(Database& db, const PositionValues& p, int exceptId,
+                                           Batch& batch)
+    : position_(p) {
     static const QString statement = sql::PositionWarnings.arg(limits::UsualOutputSample);
-    DataSet day(db, QStringLiteral("warnings"), statement);
-    day.setParam(QStringLiteral("w_id"), p.workerId);
-    day.setParam(QStringLiteral("day"), p.day);
-    day.setParam(QStringLiteral("except_id"), exceptId);
-    day.setParam(QStringLiteral("shift"), p.shift);
-    day.setParam(QStringLiteral("hours"), p.hours);
-    day.setParam(QStringLiteral("o_id"), p.operationId);
-    day.setParam(QStringLiteral("i_id"), p.productId);
-    day.setParam(QStringLiteral("color"), p.colour);
-    day.open();
+    day_ = std::make_unique<DataSet>(db, QStringLiteral("warnings"), statement);
+    day_->setParam(QStringLiteral("w_id"), p.workerId);
+    day_->setParam(QStringLiteral("day"), p.day);
+    day_->setParam(QStringLiteral("except_id"), exceptId);
+    day_->setParam(QStringLiteral("shift"), p.shift);
+    day_->setParam(QStringLiteral("hours"), p.hours);
+    day_->setParam(QStringLiteral("o_id"), p.operationId);
+    day_->setParam(QStringLiteral("i_id"), p.productId);
+    day_->setParam(QStringLiteral("color"), p.colour);
+    batch.open(*day_);
+}
+
+QStringList PositionWarningsRead::warnings() const {
+    const PositionValues& p = position_;
+    const DataSet& day = *day_;
     QStringList warnings;
     const qint64 shiftHours = day.field(QStringLiteral("shift_hours")).toLongLong();
     if (shiftHours > limits::shiftHours(p.shift))
@@ -131,6 +138,13 @@ QStringList positionWarnings(Database& db, const PositionValues& p, int exceptId
                                  QLocale().toString(usual.toDouble(), 'f', 1));
     }
     return warnings;
+}
+
+QStringList positionWarnings(Database& db, const PositionValues& p, int exceptId) {
+    Batch batch(db);
+    const PositionWarningsRead read(db, p, exceptId, batch);
+    batch.run();
+    return read.warnings();
 }
 
 QStringList entryWarnings(Database& db, int workerId, const QDate& day, int hours, int exceptId) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/batch.h"
+
 #include "data/dataset.h"
 #include "positions/position_store.h"
 
@@ -52,6 +54,16 @@ QString monthCheckStatement();
 // over the shift's length or 24 hours that day, the same work of the shift in another colour,
 // output far above the worker's usual. `exceptId` is the position being changed (0: a new one).
 QStringList positionWarnings(Database& db, const PositionValues& position, int exceptId);
+// The same read with other statements in one round trip: added to the batch, told once it ran.
+class PositionWarningsRead {
+public:
+    PositionWarningsRead(Database& db, const PositionValues& position, int exceptId, Batch& batch);
+    QStringList warnings() const;
+
+private:
+    PositionValues position_;
+    std::unique_ptr<DataSet> day_;
+};
 // The same for a household entry's hours: over 24 hours that day with the worker's positions and
 // other entries.
 QStringList entryWarnings(Database& db, int workerId, const QDate& day, int hours, int exceptId);

@@ -83,16 +83,25 @@ bool monthCloseIn(Database& db) {
     return readInt(db, sql::MonthCloseInstalled, QStringLiteral("installed")) > 0;
 }
 
-// The latest close or reopening of the month, where the month close is installed.
-MonthState latestState(Database& db, int month, int year) {
-    DataSet latest(db, QStringLiteral("state"), sql::MonthState);
-    latest.setParam(QStringLiteral("month"), month);
-    latest.setParam(QStringLiteral("year"), year);
-    latest.open();
-    if (latest.isEmpty())
+std::unique_ptr<DataSet> latestRead(Database& db, int month, int year) {
+    auto latest = std::make_unique<DataSet>(db, QStringLiteral("state"), sql::MonthState);
+    latest->setParam(QStringLiteral("month"), month);
+    latest->setParam(QStringLiteral("year"), year);
+    return latest;
+}
+
+MonthState stateIn(const DataSet& latest) {
+    if (!latest.isOpen() || latest.isEmpty())
         return {};
     return {latest.field(QStringLiteral("closed")).toInt() > 0,
             latest.field(QStringLiteral("at")).toDateTime()};
+}
+
+// The latest close or reopening of the month, where the month close is installed.
+MonthState latestState(Database& db, int month, int year) {
+    const auto latest = latestRead(db, month, year);
+    latest->open();
+    return stateIn(*latest);
 }
 
 } // namespace
@@ -105,6 +114,17 @@ MonthState readMonthState(Database& db, int month, int year) {
 
 QString closedNoteOf(Database& db, int month, int year) {
     return closedNote(readMonthState(db, month, year));
+}
+
+MonthStateRead::MonthStateRead(MonthCloseStore& store, const QDate& day, Batch& batch) {
+    if (!store.installed())
+        return;
+    latest_ = latestRead(store.database(), day.month(), day.year());
+    batch.open(*latest_);
+}
+
+MonthState MonthStateRead::state() const {
+    return latest_ ? stateIn(*latest_) : MonthState{};
 }
 
 MonthState MonthCloseStore::state(int month, int year) {

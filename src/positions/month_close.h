@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/batch.h"
+
 #include "data/data_module.h"
 
 #include <QDate>
@@ -102,6 +104,17 @@ private:
     int record(int month, int year, bool closed, const QString& reason);
 
     TDataModule6& dm_;
+};
+
+// A month's state read with other statements in one round trip: added to the batch (where the
+// month close is installed), read once the batch ran.
+class MonthStateRead {
+public:
+    MonthStateRead(MonthCloseStore& store, const QDate& day, Batch& batch);
+    MonthState state() const;
+
+private:
+    std::unique_ptr<DataSet> latest_;
 };
 
 // Every close and reopening of a month, oldest first.

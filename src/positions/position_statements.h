@@ -5,19 +5,19 @@
 // Statements of the position editor and its helper workers.
 namespace sdelka::sql {
 
-inline const QString PositionExists = QStringLiteral(
-    "select count(id) as cnt from accounts_dep.SMENA where w_id=:w_id and o_id=:o_id and "
-    "i_id=:i_id and data=to_date(:date, 'DD.MM.YYYY') and smena=:smena and color=:color");
 inline const QString OtherPositionExists = QStringLiteral(
     "select count(id) as cnt from accounts_dep.SMENA where w_id=:w_id and o_id=:o_id and "
     "i_id=:i_id and data=to_date(:date, 'DD.MM.YYYY') and smena=:smena and id<>:id and "
     "color=:color");
-inline const QString InsertPosition = QStringLiteral(
+// A new position, unless the same is there already (worker, operation, product, day, shift
+// and colour): no row returned then.
+inline const QString InsertNewPosition = QStringLiteral(
     "insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
     "time, vvod,ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
-    "values(:w_id, :i_id, :o_id, :cena,:kol_vo, :brak, to_date(:date, 'DD.MM.YYYY HH24:MI:SS'), "
-    ":smena, :color, :time, to_date(:today, 'DD.MM.YYYY'), 'no', 0, 0, 0, 0, 0, 0) "
-    "returning id as cur_id");
+    "select :w_id, :i_id, :o_id, :cena,:kol_vo, :brak, to_date(:date, 'DD.MM.YYYY HH24:MI:SS'), "
+    ":smena, :color, :time, to_date(:today, 'DD.MM.YYYY'), 'no', 0, 0, 0, 0, 0, 0 where not "
+    "exists (select 1 from accounts_dep.SMENA where w_id=:w_id and o_id=:o_id and i_id=:i_id and "
+    "data=to_date(:date, 'DD.MM.YYYY') and smena=:smena and color=:color) returning id as cur_id");
 inline const QString UpdatePosition = QStringLiteral(
     "update accounts_dep.SMENA set w_id=:w_id, i_id=:i_id, o_id=:o_id, cena=:cena, "
     "kol_vo=:kol_vo, brak=:brak, data=to_date(:date, 'DD.MM.YYYY'), smena=:smena, color=:color, "

@@ -65,11 +65,12 @@ std::optional<Price> PositionStore::basePrice(int operationId) {
     return base.decimal<4>(QStringLiteral("cena"));
 }
 
-int PositionStore::insert(const PositionValues& p) {
-    return insertAll({p}).front();
+int PositionStore::insert(const PositionValues& p, const Refresh& refresh) {
+    return insertAll({p}, refresh).front();
 }
 
-std::vector<int> PositionStore::insertAll(const std::vector<PositionValues>& positions) {
+std::vector<int> PositionStore::insertAll(const std::vector<PositionValues>& positions,
+                                          const Refresh& refresh) {
     if (positions.empty())
         return {};
     // The ledger rows (worker, shift, month) the positions go into, each locked once and in the
@@ -93,26 +94,34 @@ std::vector<int> PositionStore::insertAll(const std::vector<PositionValues>& pos
             firstDays.emplace_back(year, month, 1);
         ledger.guard().check(std::move(firstDays));
     }
+    // One round trip: the locks, then each position unless it is there already, the batch's
+    // own earlier ones included. A closed month or a duplicate rolls it all back.
+    Batch writes(dm_.ADO_DB);
     for (const auto& [worker, shift, year, month] : rows)
-        ledger.lock(worker, shift, QDate(year, month, 1));
-    // Each position is checked against what is there, the batch's own earlier ones included.
+        ledger.lock(writes, worker, shift, QDate(year, month, 1));
+    std::vector<int> inserts;
+    for (const PositionValues& p : positions)
+        inserts.push_back(writes.add(sql::InsertNewPosition, valuesOf(p)));
+    writes.run();
+    ledger.answerChecks(writes);
     std::vector<int> ids;
     std::vector<int> duplicates;
     for (std::size_t i = 0; i < positions.size(); ++i) {
-        const PositionValues& p = positions[i];
-        if (dm_.readInt(sql::PositionExists, QStringLiteral("cnt"), duplicateParams(p, 0)) > 0) {
+        const QVariant id = writes.first(inserts[i], QStringLiteral("cur_id"));
+        if (id.isValid())
+            ids.push_back(id.toInt());
+        else
             duplicates.push_back(int(i));
-            continue;
-        }
-        ids.push_back(
-            dm_.executeReturning(sql::InsertPosition, QStringLiteral("cur_id"), valuesOf(p))
-                .toInt());
     }
     if (!duplicates.empty())
         throw DuplicatePositions(std::move(duplicates));
+    // The second: the ledger days, the lists that show them, the commit.
+    Batch finish(dm_.ADO_DB);
     for (const auto& [worker, shift, day] : days)
-        ledger.writeDayLocked(worker, shift, day);
-    tx.commit();
+        ledger.writeDayLocked(finish, worker, shift, day);
+    if (refresh)
+        refresh(finish, ids);
+    finish.runAndCommit(tx);
     return ids;
 }
 
@@ -161,11 +170,14 @@ void PositionStore::remove(int id) {
     tx.commit();
 }
 
-void PositionStore::setMark(int id, const QString& mark) {
+void PositionStore::setMark(int id, const QString& mark, const Refresh& refresh) {
     Transaction tx(dm_.ADO_DB);
     MonthGuard(dm_).checkPosition(id);
-    dm_.execute(sql::UpdateMark, {{QStringLiteral("ok"), mark}, {QStringLiteral("id"), id}});
-    tx.commit();
+    Batch batch(dm_.ADO_DB);
+    batch.add(sql::UpdateMark, {{QStringLiteral("ok"), mark}, {QStringLiteral("id"), id}});
+    if (refresh)
+        refresh(batch, {id});
+    batch.runAndCommit(tx);
 }
 
 void PositionStore::insertShare(int operatorId, int code, Money total, const QDate& day, int shift,

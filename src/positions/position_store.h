@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/money.h"
+#include "data/batch.h"
 #include "data/data_module.h"
 
 #include <QDate>
@@ -57,6 +58,10 @@ class PositionStore {
 public:
     explicit PositionStore(TDataModule6& dm) : dm_(dm) {}
 
+    // Lists read again in a write's last round trip, which then show the write: given the batch
+    // and the ids of the positions written.
+    using Refresh = std::function<void(Batch& batch, const std::vector<int>& ids)>;
+
     // The parameters of the duplicate check of a position (another row than exceptId).
     static QVariantMap duplicateParams(const PositionValues& p, int exceptId);
 
@@ -67,18 +72,19 @@ public:
     // A new position, not accepted yet; returns its id. The duplicate check runs under the
     // ledger row's lock, inside the save, so two workstations cannot both enter the same
     // position: the second gets DuplicatePosition and nothing is written.
-    int insert(const PositionValues& p);
+    int insert(const PositionValues& p, const Refresh& refresh = {});
     // New positions, all or none, in one transaction with their ledger days; returns their ids
     // in the order given. Every duplicate among them is found before anything is kept: then
     // DuplicatePositions names them and nothing is written. A closed month refuses the whole
     // batch (ClosedMonth).
-    std::vector<int> insertAll(const std::vector<PositionValues>& positions);
+    std::vector<int> insertAll(const std::vector<PositionValues>& positions,
+                               const Refresh& refresh = {});
     // A changed position keeps its mark; the day it left is recomputed too. DuplicatePosition
     // as for insert.
     void update(int id, const PositionValues& p);
     void remove(int id);
     // The acceptance mark ("ok" accepted, "no" not yet).
-    void setMark(int id, const QString& mark);
+    void setMark(int id, const QString& mark, const Refresh& refresh = {});
     // A painting operator's or brigade helper's share of a day's output: a position of its own
     // under the share's code (7780 or 7781), worth `total`, with his hours, kept in the ledger.
     // `alsoInTransaction` runs inside the same transaction (the end of his scratch list).

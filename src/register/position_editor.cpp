@@ -383,13 +383,19 @@ void TForm11::save() {
     const PositionValues values = currentValues();
     const bool inserting = Tag == Mode::Add || Tag == Mode::Copy || Tag == Mode::None;
     const int currentId = inserting ? 0 : changedId_;
-    // What the month check would find of it is asked about, not refused; Enter keeps it unsaved.
-    if (const QStringList warnings = positionWarnings(dm_.ADO_DB, values, currentId);
+    // What the month check would find of it and the month's state, in one round trip.
+    Batch before(dm_.ADO_DB);
+    const PositionWarningsRead check(dm_.ADO_DB, values, currentId, before);
+    MonthCloseStore months(dm_);
+    const MonthStateRead month(months, values.day, before);
+    before.run();
+    // The warnings are asked about, not refused; Enter keeps the position unsaved.
+    if (const QStringList warnings = check.warnings();
         !warnings.isEmpty() && !askYesNo(QStringLiteral("Проверьте позицию:\n%1\n\nЗаписать ее?")
                                              .arg(warnings.join(QLatin1Char('\n'))),
                                          QStringLiteral("Запись позиции"), true, true))
         return;
-    const std::optional<QString> reason = askChangeReason(dm_, values.day);
+    const std::optional<QString> reason = askChangeReason(dm_, values.day, month.state());
     if (!reason)
         return;
     const ChangeReason journalled(dm_.ADO_DB, *reason);
@@ -397,14 +403,24 @@ void TForm11::save() {
     // guard around this handler shows its message and the editor stays as it is.
     PositionStore store(dm_);
     if (inserting) {
-        PositionId = store.insert(values);
+        // The register's list and the helper list come with the save's last round trip.
+        const int row = context_.shiftList ? context_.shiftList->recNo() : 0;
+        PositionId = store.insert(values, [&](Batch& batch, const std::vector<int>& ids) {
+            if (context_.shiftList)
+                batch.open(*context_.shiftList);
+            person.setParam(QStringLiteral("s_id"), ids.front());
+            batch.open(person);
+        });
+        if (context_.shiftList && !context_.shiftList->isEmpty() && row >= 1)
+            context_.shiftList->setRecNo(row);
+        showHelperList();
     } else {
         store.update(currentId, values);
         PositionId = currentId;
+        refreshRegister();
+        openHelperList();
     }
-    refreshRegister();
     setPositionFieldsEnabled(false);
-    openHelperList();
     // Enter now starts the next position.
     Button8->setDefault(true);
     Button8->setFocus();
@@ -439,6 +455,10 @@ void TForm11::openHelperList() {
     person.close();
     person.setParam(QStringLiteral("s_id"), PositionId);
     person.open();
+    showHelperList();
+}
+
+void TForm11::showHelperList() {
     DBGrid1->setEnabled(true);
     CheckBox1->setEnabled(true);
 }

@@ -136,6 +136,7 @@ private:
     void setHelperPartEnabled(bool on);
     void updateColourBox();
     void openHelperList();
+    void showHelperList();
     void refreshRegister();
     PositionValues currentValues() const;
     // The position "История" shows: the one being changed, or the new one once saved.

@@ -250,15 +250,19 @@ QRadioButton* TForm1::shiftButton(int shift) const {
 }
 
 void TForm1::reloadLists() {
+    // The four lists and the month's state in one round trip: on a slow link each costs a wait.
+    Batch batch(dm_.ADO_DB);
     for (int shift = 1; shift <= 4; ++shift) {
         DataSet& list = dm_.shiftList(shift);
         list.close();
         list.setFiltered(false);
         list.setParam(QStringLiteral("data"), DateT->date());
+        batch.open(list);
     }
-    for (int shift = 1; shift <= 4; ++shift)
-        dm_.shiftList(shift).open();
-    monthClosed_ = MonthCloseStore(dm_).stateOf(DateT->date()).closed;
+    MonthCloseStore store(dm_);
+    const MonthStateRead month(store, DateT->date(), batch);
+    batch.run();
+    monthClosed_ = month.state().closed;
     followMonthState();
 }
 
@@ -328,8 +332,10 @@ void TForm1::paintDayOff() {
 
 void TForm1::refresh() {
     const BusyScope busy(nullptr);
+    Batch batch(dm_.ADO_DB);
     for (int shift = 1; shift <= 4; ++shift)
-        dm_.shiftList(shift).reopen();
+        batch.open(dm_.shiftList(shift));
+    batch.run();
 }
 
 void TForm1::toggleAcceptance() {
@@ -340,10 +346,12 @@ void TForm1::toggleAcceptance() {
     if (list.isEmpty())
         return;
     const bool accepted = isAcceptedMark(list.field(QStringLiteral("ok")).toString());
-    PositionStore(dm_).setMark(list.field(QStringLiteral("id")).toInt(),
-                               QString::fromUtf8(accepted ? marks::NotAccepted : marks::Accepted));
     const int row = list.recNo();
-    list.reopen();
+    // The list comes back with the mark's commit, in the same round trip.
+    PositionStore(dm_).setMark(
+        list.field(QStringLiteral("id")).toInt(),
+        QString::fromUtf8(accepted ? marks::NotAccepted : marks::Accepted),
+        [&list](Batch& batch, const std::vector<int>&) { batch.open(list); });
     list.setRecNo(row);
 }
 

@@ -11,7 +11,13 @@ namespace sdelka {
 std::optional<QString> askChangeReason(TDataModule6& dm, const QDate& day) {
     if (!dm.journalInstalled() || !dm.monthCloseInstalled())
         return QString();
-    const MonthState state = MonthCloseStore(dm).stateOf(day);
+    return askChangeReason(dm, day, MonthCloseStore(dm).stateOf(day));
+}
+
+std::optional<QString> askChangeReason(TDataModule6& dm, const QDate& day,
+                                       const MonthState& state) {
+    if (!dm.journalInstalled() || !dm.monthCloseInstalled())
+        return QString();
     // Reopened: open now, and closed once before.
     if (state.closed || !state.at.isValid())
         return QString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/data_module.h"
+#include "positions/month_close.h"
 
 #include <QDate>
 #include <QString>
@@ -13,5 +14,7 @@ namespace sdelka {
 // user where the database keeps the change history ("Причина изменения"): an empty text where
 // none is asked, nothing when the user cancels. An empty answer is refused (Refusal).
 std::optional<QString> askChangeReason(TDataModule6& dm, const QDate& day);
+// The same for a month whose state was read already (MonthStateRead).
+std::optional<QString> askChangeReason(TDataModule6& dm, const QDate& day, const MonthState& state);
 
 } // namespace sdelka

@@ -60,6 +60,10 @@ TEST_F(BatchTest, RowsReadTogetherAreTheRowsReadOneByOne) {
         }
         return set;
     };
+    // Read together twice after a read of the driver's own: the second time the statement is
+    // prepared already and the driver's row-by-row mode may still be set.
+    opened(false);
+    opened(true);
     const auto alone = opened(false);
     const auto together = opened(true);
     ASSERT_EQ(together->fieldNames(), alone->fieldNames());
