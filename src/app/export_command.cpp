@@ -356,6 +356,9 @@ Written write(const Options& o) {
 
 ConnectionSettings exportConnection() {
     ConnectionSettings connection;
+    // Exports and the database's upgrade read or build whole months and tables: the server may
+    // work on one statement far longer than on a screen's.
+    connection.statementSeconds = 30 * 60;
     const auto env = [](const char* name) { return qEnvironmentVariable(name); };
     if (!env("PGHOST").isEmpty())
         connection.server = env("PGHOST");

@@ -139,12 +139,24 @@ void HoursLedger::writeDayLocked(int workerId, int shift, const QDate& day) {
     dm_.execute(ledgerDayStatement(day), rowParams(workerId, shift, day));
 }
 
-void HoursLedger::writeHouseholdDayLocked(const HouseholdKey& key, const QDate& day) {
+namespace {
+
+QVariantMap householdParams(const HouseholdKey& key, const QDate& day) {
     QVariantMap params = rowParams(key.worker, 0, day);
     params.insert(QStringLiteral("i_type"), key.kind);
     params.insert(QStringLiteral("i_night"), key.night);
     params.insert(QStringLiteral("id_nom"), key.group);
-    dm_.execute(householdDayStatement(day), params);
+    return params;
+}
+
+} // namespace
+
+void HoursLedger::writeHouseholdDayLocked(const HouseholdKey& key, const QDate& day) {
+    dm_.execute(householdDayStatement(day), householdParams(key, day));
+}
+
+void HoursLedger::writeHouseholdDayLocked(Batch& batch, const HouseholdKey& key, const QDate& day) {
+    batch.add(householdDayStatement(day), householdParams(key, day));
 }
 
 int HoursLedger::rebuildHouseholdMonth(int month, int year, const Progress& progress) {

@@ -147,15 +147,27 @@ QStringList positionWarnings(Database& db, const PositionValues& p, int exceptId
     return read.warnings();
 }
 
-QStringList entryWarnings(Database& db, int workerId, const QDate& day, int hours, int exceptId) {
-    const qint64 dayHours = readInt(db, sql::EntryDayHours, QStringLiteral("day_hours"),
-                                    {{QStringLiteral("w_id"), workerId},
-                                     {QStringLiteral("day"), day},
-                                     {QStringLiteral("except_id"), exceptId},
-                                     {QStringLiteral("hours"), hours}});
+EntryWarningsRead::EntryWarningsRead(Database&, int workerId, const QDate& day, int hours,
+                                     int exceptId, Batch& batch)
+    : batch_(batch) {
+    added_ = batch.add(sql::EntryDayHours, {{QStringLiteral("w_id"), workerId},
+                                            {QStringLiteral("day"), day},
+                                            {QStringLiteral("except_id"), exceptId},
+                                            {QStringLiteral("hours"), hours}});
+}
+
+QStringList EntryWarningsRead::warnings() const {
+    const qint64 dayHours = batch_.first(added_, QStringLiteral("day_hours")).toLongLong();
     if (dayHours > limits::DayHours)
         return {dayOverText(dayHours)};
     return {};
+}
+
+QStringList entryWarnings(Database& db, int workerId, const QDate& day, int hours, int exceptId) {
+    Batch batch(db);
+    const EntryWarningsRead read(db, workerId, day, hours, exceptId, batch);
+    batch.run();
+    return read.warnings();
 }
 
 std::vector<FindingCount> countFindings(const DataSet& findings) {

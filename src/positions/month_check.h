@@ -67,6 +67,17 @@ private:
 // The same for a household entry's hours: over 24 hours that day with the worker's positions and
 // other entries.
 QStringList entryWarnings(Database& db, int workerId, const QDate& day, int hours, int exceptId);
+// The same read with other statements in one round trip.
+class EntryWarningsRead {
+public:
+    EntryWarningsRead(Database& db, int workerId, const QDate& day, int hours, int exceptId,
+                      Batch& batch);
+    QStringList warnings() const;
+
+private:
+    int added_ = -1;
+    const Batch& batch_;
+};
 
 // The count of each kind found, in the order of the kinds; kinds without findings left out.
 struct FindingCount {

@@ -229,13 +229,19 @@ void TForm24::save() {
         int(Edit6->number()),
         *price,
         day_.dayOff};
-    if (const QStringList warnings = entryWarnings(dm_.ADO_DB, PersonId, day_.day, entry.hours,
-                                                   Tag == Mode::Add ? 0 : entryId_);
+    // The day's hours and the month's state in one round trip.
+    Batch before(dm_.ADO_DB);
+    const EntryWarningsRead check(dm_.ADO_DB, PersonId, day_.day, entry.hours,
+                                  Tag == Mode::Add ? 0 : entryId_, before);
+    MonthCloseStore months(dm_);
+    const MonthStateRead month(months, day_.day, before);
+    before.run();
+    if (const QStringList warnings = check.warnings();
         !warnings.isEmpty() && !askYesNo(QStringLiteral("Проверьте запись:\n%1\n\nЗаписать ее?")
                                              .arg(warnings.join(QLatin1Char('\n'))),
                                          QStringLiteral("Запись"), true, true))
         return;
-    const std::optional<QString> reason = askChangeReason(dm_, day_.day);
+    const std::optional<QString> reason = askChangeReason(dm_, day_.day, month.state());
     if (!reason)
         return;
     const ChangeReason journalled(dm_.ADO_DB, *reason);
@@ -320,11 +326,15 @@ void TForm25::showEvent(QShowEvent* event) {
 }
 
 void TForm25::reload() {
-    fatigue.close();
+    // The day's entries and the month's state in one round trip.
+    Batch batch(dm_.ADO_DB);
     fatigue.setParam(QStringLiteral("d_date"), DTPcker1->date());
-    fatigue.open();
+    batch.open(fatigue);
+    MonthCloseStore months(dm_);
+    const MonthStateRead month(months, DTPcker1->date(), batch);
+    batch.run();
     // A day of a closed month is shown, not written.
-    monthClosed_ = MonthCloseStore(dm_).stateOf(DTPcker1->date()).closed;
+    monthClosed_ = month.state().closed;
     showAlert(MonthClosedLabel, monthClosed_ ? QStringLiteral("Месяц закрыт") : QString());
     for (QPushButton* write : {Button5, Button6, Button7, Button1})
         enableUnlessRestricted(write, !monthClosed_);

@@ -54,11 +54,19 @@ void HouseholdStore::writeDays(std::vector<HouseholdKey> keys, const QDate& day)
 }
 
 int HouseholdStore::insert(const HouseholdEntry& entry) {
+    // Two round trips: the worker's lock (and the month's check) with the entry, then its
+    // ledger day with the commit. A closed month rolls the entry back.
     Transaction tx(dm_.ADO_DB);
-    const int id =
-        dm_.executeReturning(sql::InsertEntry, QStringLiteral("id"), valuesOf(entry)).toInt();
-    writeDays({entry.key}, entry.day);
-    tx.commit();
+    HoursLedger ledger(dm_);
+    Batch writes(dm_.ADO_DB);
+    ledger.lock(writes, entry.key.worker, 0, entry.day);
+    const int inserted = writes.add(sql::InsertEntry, valuesOf(entry));
+    writes.run();
+    ledger.answerChecks(writes);
+    const int id = writes.first(inserted, QStringLiteral("id")).toInt();
+    Batch finish(dm_.ADO_DB);
+    ledger.writeHouseholdDayLocked(finish, entry.key, entry.day);
+    finish.runAndCommit(tx);
     return id;
 }
 
