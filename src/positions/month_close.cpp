@@ -49,7 +49,10 @@ void MonthGuard::checkPosition(int positionId) {
         return;
     DataSet month(dm_.ADO_DB, QStringLiteral("month"), sql::PositionMonthClosed);
     month.setParam(QStringLiteral("id"), positionId);
-    month.open();
+    // Read as a batch of one, so that a transaction's BEGIN goes with it.
+    Batch read(dm_.ADO_DB);
+    read.open(month);
+    read.run();
     if (month.isEmpty())
         return;
     answered(QDate(month.field(QStringLiteral("year")).toInt(),
