@@ -108,6 +108,16 @@ BenchDatabase& dailyTable() {
     });
 }
 
+// Sends the statement on the named connection, reading forward only; throws with the statement
+// and the server's error when it fails.
+QSqlQuery executed(const QString& connection, const QString& sql) {
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw std::runtime_error((sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
+    return q;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Checks on the server
 
@@ -133,10 +143,7 @@ public:
 
     // The first field of the first row.
     QVariant value(const QString& sql) {
-        QSqlQuery q(QSqlDatabase::database(Name, false));
-        if (!q.exec(sql))
-            throw std::runtime_error(
-                (sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
+        QSqlQuery q = executed(Name, sql);
         return q.next() ? q.value(0) : QVariant();
     }
     int count(const QString& sql) { return value(sql).toInt(); }
@@ -205,6 +212,30 @@ private:
     double total_ = 0;
     long iterations_ = 0;
 };
+
+// Charges an action's cost to the tally, when the action is a measured one.
+void charge(Tally* tally, const Cost& cost) {
+    if (tally)
+        tally->add(cost);
+}
+
+// The measured loop of a benchmark. `act` does one iteration's actions, charges their costs to
+// the tally it is given and checks what they did, returning false when a check failed. It is run
+// once first without a tally and without delay, which prepares what the side prepares once and
+// checks the action before it is timed; then the link's delay is set and it is run at each
+// iteration until a check fails.
+template <class Act> void measured(benchmark::State& state, const Act& act) {
+    if (!act(nullptr))
+        return;
+    relay().setDelay(LinkDelay);
+    Tally tally;
+    for (auto _ : state) {
+        if (!act(&tally))
+            break;
+        tally.endIteration(state);
+    }
+    tally.report(state);
+}
 
 // Every message box of the program is answered here instead of by a user, so none waits for
 // one: a question is answered Yes. Each box is kept: no daily action measured here shows one,
@@ -444,11 +475,7 @@ public:
     // Sends the statement and reads every field of every row it gives; the rows read, or for a
     // statement that gives none, the rows it touched.
     int run(const QString& sql) {
-        QSqlQuery q(QSqlDatabase::database(Name, false));
-        q.setForwardOnly(true);
-        if (!q.exec(sql))
-            throw std::runtime_error(
-                (sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
+        QSqlQuery q = executed(Name, sql);
         if (!q.isSelect())
             return q.numRowsAffected();
         const int columns = q.record().count();
@@ -462,11 +489,7 @@ public:
     }
     // The first field of the first row.
     QVariant value(const QString& sql) {
-        QSqlQuery q(QSqlDatabase::database(Name, false));
-        q.setForwardOnly(true);
-        if (!q.exec(sql))
-            throw std::runtime_error(
-                (sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
+        QSqlQuery q = executed(Name, sql);
         return q.next() ? q.value(0) : QVariant();
     }
 
@@ -518,6 +541,14 @@ QDate dayOfTurn(long turn) {
     return today().addDays(-((turn + 1) % Days));
 }
 
+// The positions the register lists on each of the days it goes to.
+std::map<QDate, int> listedByDay(Server& server) {
+    std::map<QDate, int> listed;
+    for (int d = 0; d < Days; ++d)
+        listed[today().addDays(-d)] = listedPositions(server, today().addDays(-d));
+    return listed;
+}
+
 void dayChangeProgram(benchmark::State& state) {
     guarded(state, [&] {
         BenchDatabase& table = dailyTable();
@@ -531,29 +562,22 @@ void dayChangeProgram(benchmark::State& state) {
             dateBox.setDate(day);
             QTest::keyClick(&dateBox, Qt::Key_Return);
         };
-        std::map<QDate, int> expected;
-        for (int d = 0; d < Days; ++d)
-            expected[today().addDays(-d)] = listedPositions(server, today().addDays(-d));
+        std::map<QDate, int> expected = listedByDay(server);
         long turn = 0;
-        pick(dayOfTurn(turn++));
-        relay().setDelay(LinkDelay);
-        Tally tally;
-        for (auto _ : state) {
+        const auto change = [&](Tally* tally) {
             const QDate day = dayOfTurn(turn++);
             Stopwatch watch;
             watch.start();
             pick(day);
-            tally.add(watch.stop());
-            tally.endIteration(state);
+            charge(tally, watch.stop());
             const int rows = in.program.listedRows();
-            if (!verified(state, rows == expected[day] && grid.model()->rowCount() > 0,
-                          "the register lists " + std::to_string(rows) + " positions of " +
-                              iso(day).toStdString() + ", not its " +
-                              std::to_string(expected[day])) ||
-                !in.messages.quiet(state))
-                break;
-        }
-        tally.report(state);
+            return verified(state, rows == expected[day] && grid.model()->rowCount() > 0,
+                            "the register lists " + std::to_string(rows) + " positions of " +
+                                iso(day).toStdString() + ", not its " +
+                                std::to_string(expected[day])) &&
+                   in.messages.quiet(state);
+        };
+        measured(state, change);
     });
 }
 
@@ -563,26 +587,19 @@ void dayChangeBare(benchmark::State& state) {
         Server server(table);
         const Undelayed undelayed;
         BareClient bare(table);
-        std::map<QDate, int> expected;
-        for (int d = 0; d < Days; ++d)
-            expected[today().addDays(-d)] = listedPositions(server, today().addDays(-d));
+        std::map<QDate, int> expected = listedByDay(server);
         long turn = 0;
-        bareDay(bare, dayOfTurn(turn++));
-        relay().setDelay(LinkDelay);
-        Tally tally;
-        for (auto _ : state) {
+        const auto change = [&](Tally* tally) {
             const QDate day = dayOfTurn(turn++);
             Stopwatch watch;
             watch.start();
             const int rows = bareDay(bare, day);
-            tally.add(watch.stop());
-            tally.endIteration(state);
-            if (!verified(state, rows == expected[day],
-                          "the bare lists read " + std::to_string(rows) + " positions, not " +
-                              std::to_string(expected[day])))
-                break;
-        }
-        tally.report(state);
+            charge(tally, watch.stop());
+            return verified(state, rows == expected[day],
+                            "the bare lists read " + std::to_string(rows) + " positions, not " +
+                                std::to_string(expected[day]));
+        };
+        measured(state, change);
     });
 }
 
@@ -642,17 +659,7 @@ void editorOpeningProgram(benchmark::State& state) {
             }
             return true;
         };
-        if (!openAll(nullptr))
-            return;
-        relay().setDelay(LinkDelay);
-        Tally tally;
-        for (auto _ : state) {
-            const bool ok = openAll(&tally);
-            if (!ok)
-                break;
-            tally.endIteration(state);
-        }
-        tally.report(state);
+        measured(state, openAll);
         for (const auto& [mode, trips] : most)
             state.counters["round trips " + mode] = double(trips);
     });
@@ -673,23 +680,18 @@ void editorOpeningBare(benchmark::State& state) {
         const QString basePrice =
             QStringLiteral("select min(price) as cena from accounts_dep.norm where o_id=%1")
                 .arg(operation);
-        bare.value(basePrice);
-        relay().setDelay(LinkDelay);
-        Tally tally;
-        for (auto _ : state) {
+        const auto openAll = [&](Tally* tally) {
             bool ok = true;
             for (bool onRow : {false, true, true}) {
                 Stopwatch watch;
                 watch.start();
                 if (onRow && bare.value(basePrice).isNull())
                     ok = false;
-                tally.add(watch.stop());
+                charge(tally, watch.stop());
             }
-            tally.endIteration(state);
-            if (!verified(state, ok, "the operation has no base price"))
-                break;
-        }
-        tally.report(state);
+            return verified(state, ok, "the operation has no base price");
+        };
+        measured(state, openAll);
     });
 }
 
@@ -801,25 +803,14 @@ void positionSaveProgram(benchmark::State& state) {
             if (!verified(state, right,
                           "position " + std::to_string(n - 1) + " was not saved as entered"))
                 return false;
-            if (tally)
-                tally->add(cost);
+            charge(tally, cost);
             next.click();
             return in.messages.quiet(state);
         };
         whileShown(
             editor, [&] { child<QPushButton>(reg, "Button1").click(); },
-            [&] {
-                if (!saveOne(nullptr)) // statements prepared once, as in a running program
-                    return;
-                relay().setDelay(LinkDelay);
-                Tally tally;
-                for (auto _ : state) {
-                    if (!saveOne(&tally))
-                        break;
-                    tally.endIteration(state);
-                }
-                tally.report(state);
-            });
+            // The first, unmeasured save prepares the statements, as in a running program.
+            [&] { measured(state, saveOne); });
     });
 }
 
@@ -903,21 +894,11 @@ void positionSaveBare(benchmark::State& state) {
             watch.start();
             const int id = saveAsSingleStatements(bare, p);
             const Cost cost = watch.stop();
-            if (tally)
-                tally->add(cost);
+            charge(tally, cost);
             return verified(state, savedRight(server, id, p),
                             "position " + std::to_string(n - 1) + " was not saved as given");
         };
-        if (!saveOne(nullptr))
-            return;
-        relay().setDelay(LinkDelay);
-        Tally tally;
-        for (auto _ : state) {
-            if (!saveOne(&tally))
-                break;
-            tally.endIteration(state);
-        }
-        tally.report(state);
+        measured(state, saveOne);
     });
 }
 
@@ -957,20 +938,10 @@ void acceptanceProgram(benchmark::State& state) {
                           "the double click on position " + std::to_string(id) +
                               " did not turn its mark"))
                 return false;
-            if (tally)
-                tally->add(cost);
+            charge(tally, cost);
             return true;
         };
-        if (!accept(nullptr))
-            return;
-        relay().setDelay(LinkDelay);
-        Tally tally;
-        for (auto _ : state) {
-            if (!accept(&tally))
-                break;
-            tally.endIteration(state);
-        }
-        tally.report(state);
+        measured(state, accept);
     });
 }
 
@@ -996,21 +967,11 @@ void acceptanceBare(benchmark::State& state) {
                     .arg(id));
             bare.run(bareShiftList(today(), 3));
             const Cost cost = watch.stop();
-            if (tally)
-                tally->add(cost);
+            charge(tally, cost);
             return verified(state, id > 0 && isAcceptedMark(markOf(server, id)) != wasAccepted,
                             "the mark of position " + std::to_string(id) + " did not turn");
         };
-        if (!accept(nullptr))
-            return;
-        relay().setDelay(LinkDelay);
-        Tally tally;
-        for (auto _ : state) {
-            if (!accept(&tally))
-                break;
-            tally.endIteration(state);
-        }
-        tally.report(state);
+        measured(state, accept);
     });
 }
 
@@ -1108,24 +1069,12 @@ void householdSaveProgram(benchmark::State& state) {
             if (!verified(state, right,
                           "household entry " + std::to_string(n - 1) + " was not saved as entered"))
                 return false;
-            if (tally)
-                tally->add(cost);
+            charge(tally, cost);
             return true;
         };
         whileShown(
             household, [&] { child<QPushButton>(in.program.reg(), "Button5").click(); },
-            [&] {
-                if (!saveOne(nullptr))
-                    return;
-                relay().setDelay(LinkDelay);
-                Tally tally;
-                for (auto _ : state) {
-                    if (!saveOne(&tally))
-                        break;
-                    tally.endIteration(state);
-                }
-                tally.report(state);
-            });
+            [&] { measured(state, saveOne); });
     });
 }
 
@@ -1202,23 +1151,13 @@ void householdSaveBare(benchmark::State& state) {
                     .arg(iso(day)));
             bare.run(bareMonthState(day));
             const Cost cost = watch.stop();
-            if (tally)
-                tally->add(cost);
+            charge(tally, cost);
             return verified(state,
                             entrySavedRight(server, id, worker, day, hours) &&
                                 shownEntries == entriesOf(server, day),
                             "household entry " + std::to_string(n - 1) + " was not saved as given");
         };
-        if (!saveOne(nullptr))
-            return;
-        relay().setDelay(LinkDelay);
-        Tally tally;
-        for (auto _ : state) {
-            if (!saveOne(&tally))
-                break;
-            tally.endIteration(state);
-        }
-        tally.report(state);
+        measured(state, saveOne);
     });
 }
 
@@ -1278,20 +1217,10 @@ void timesheetOpeningProgram(benchmark::State& state) {
                               shownTotal.toStdString() + " of piecework, not " +
                               std::to_string(workers) + " and " + total.toStdString()))
                 return false;
-            if (tally)
-                tally->add(*cost);
+            charge(tally, *cost);
             return true;
         };
-        if (!open(nullptr))
-            return;
-        relay().setDelay(LinkDelay);
-        Tally tally;
-        for (auto _ : state) {
-            if (!open(&tally))
-                break;
-            tally.endIteration(state);
-        }
-        tally.report(state);
+        measured(state, open);
     });
 }
 
@@ -1339,22 +1268,12 @@ void timesheetOpeningBare(benchmark::State& state) {
             bare.run(totals);
             bare.run(bareMonthState(first));
             const Cost cost = watch.stop();
-            if (tally)
-                tally->add(cost);
+            charge(tally, cost);
             return verified(state, workers > 0 && read == workers,
                             "the bare timesheet read " + std::to_string(read) + " lines, not " +
                                 std::to_string(workers));
         };
-        if (!open(nullptr))
-            return;
-        relay().setDelay(LinkDelay);
-        Tally tally;
-        for (auto _ : state) {
-            if (!open(&tally))
-                break;
-            tally.endIteration(state);
-        }
-        tally.report(state);
+        measured(state, open);
     });
 }
 
@@ -1379,26 +1298,18 @@ void startUpProgram(benchmark::State& state) {
         Server server(table);
         const Undelayed undelayed;
         MessageSeam messages;
-        {
-            // The first start of this build writes its stamp; the daily start finds it there.
-            Program first(table);
-            if (!verified(state, startedRight(server, first), "the first start went wrong") ||
-                !messages.quiet(state))
-                return;
-        }
-        relay().setDelay(LinkDelay);
-        Tally tally;
-        for (auto _ : state) {
+        // The first, unmeasured start of this build writes its stamp; the daily start finds it
+        // there.
+        const auto start = [&](Tally* tally) {
             Stopwatch watch;
             watch.start();
             Program program(table);
-            tally.add(watch.stop());
-            tally.endIteration(state);
-            if (!messages.quiet(state) ||
-                !verified(state, startedRight(server, program), "the start went wrong"))
-                break;
-        }
-        tally.report(state);
+            charge(tally, watch.stop());
+            return messages.quiet(state) &&
+                   verified(state, startedRight(server, program),
+                            tally ? "the start went wrong" : "the first start went wrong");
+        };
+        measured(state, start);
     });
 }
 
@@ -1417,21 +1328,11 @@ void startUpBare(benchmark::State& state) {
                 bare.run(QStringLiteral("set DateStyle to 'ISO, DMY'"));
                 delimiter = bare.value(QStringLiteral("select delim, d, t from accounts_dep.ver"))
                                 .toString();
-                if (tally)
-                    tally->add(watch.stop());
+                charge(tally, watch.stop());
             }
             return verified(state, delimiter == QLatin1String("."), "the version row was not read");
         };
-        if (!start(nullptr))
-            return;
-        relay().setDelay(LinkDelay);
-        Tally tally;
-        for (auto _ : state) {
-            if (!start(&tally))
-                break;
-            tally.endIteration(state);
-        }
-        tally.report(state);
+        measured(state, start);
     });
 }
 
@@ -1448,6 +1349,7 @@ void loginProgram(benchmark::State& state) {
         Server server(table);
         const Undelayed undelayed;
         MessageSeam messages;
+        // The program starts without delay, and only a measured login is at the link's delay.
         const auto logIn = [&](Tally* tally) {
             relay().setDelay(0ms);
             Program program(table);
@@ -1471,19 +1373,10 @@ void loginProgram(benchmark::State& state) {
                           "the register opened with " + std::to_string(rows) +
                               " positions of today's " + std::to_string(expected)))
                 return false;
-            if (tally)
-                tally->add(*cost);
+            charge(tally, *cost);
             return true;
         };
-        if (!logIn(nullptr))
-            return;
-        Tally tally;
-        for (auto _ : state) {
-            if (!logIn(&tally))
-                break;
-            tally.endIteration(state);
-        }
-        tally.report(state);
+        measured(state, logIn);
     });
 }
 
@@ -1501,22 +1394,12 @@ void loginBare(benchmark::State& state) {
             bare.run(QStringLiteral("select set_config('sdelka.role', 'full', false)"));
             const int rows = bareDay(bare, today());
             const Cost cost = watch.stop();
-            if (tally)
-                tally->add(cost);
+            charge(tally, cost);
             return verified(state, rows == expected,
                             "the bare lists read " + std::to_string(rows) + " of today's " +
                                 std::to_string(expected) + " positions");
         };
-        if (!logIn(nullptr))
-            return;
-        relay().setDelay(LinkDelay);
-        Tally tally;
-        for (auto _ : state) {
-            if (!logIn(&tally))
-                break;
-            tally.endIteration(state);
-        }
-        tally.report(state);
+        measured(state, logIn);
     });
 }
 
