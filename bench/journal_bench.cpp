@@ -224,9 +224,13 @@ void openJournalBareSelect(benchmark::State& state) {
         BenchDatabase& table = journalTable();
         const JournalFilter f = screenFilter();
         // Prepared once for the connection, as the screen's statement is, and read forward.
-        QSqlQuery& q = table.db().prepared(QStringLiteral(
-            "select id, at, table_name, row_id, action, w_id, day, changes, db_user, reason "
-            "from accounts_dep.sdelka_journal where at>=? and at<? order by at desc, id desc"));
+        QSqlQuery q(table.db().connection());
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!q.prepare(QStringLiteral(
+                "select id, at, table_name, row_id, action, w_id, day, changes, db_user, reason "
+                "from accounts_dep.sdelka_journal where at>=? and at<? order by at desc, id desc")))
+            throw std::runtime_error(q.lastError().text().toStdString());
         q.bindValue(0, f.from.startOfDay());
         q.bindValue(1, f.to.startOfDay());
         // Every value of every row read, as the screen's set holds them.

@@ -15,6 +15,10 @@ int Batch::add(const QString& sql, const QVariantMap& params) {
     Statement statement(db_, sql);
     for (auto it = params.begin(); it != params.end(); ++it)
         statement.setParam(it.key(), it.value());
+    return add(statement);
+}
+
+int Batch::add(const Statement& statement) {
     sent_.push_back(statement.sent());
     return int(sent_.size()) - 1;
 }

@@ -9,6 +9,7 @@
 namespace sdelka {
 
 class DataSet;
+class Statement;
 
 // Statements that do not wait on each other's answers, sent together and answered in one round
 // trip: on a slow link every round trip is what the user waits for. They run in the order
@@ -21,6 +22,7 @@ public:
     void open(DataSet& set);
     // A statement of its own with these values; its answer is read by the number returned.
     int add(const QString& sql, const QVariantMap& params = {});
+    int add(const Statement& statement);
 
     // Sends the statements (and the BEGIN of a transaction not yet sent).
     void run();

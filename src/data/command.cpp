@@ -1,23 +1,21 @@
 #include "data/command.h"
 
-#include <QSqlRecord>
+#include "data/batch.h"
 
 namespace sdelka {
 
 int Command::execute() {
-    QSqlQuery& q = statement_.execute();
-    const int affected = q.numRowsAffected();
-    q.finish();
-    return affected;
+    Batch batch(statement_.database());
+    const int sent = batch.add(statement_);
+    batch.run();
+    return batch.answer(sent).affected;
 }
 
 QVariant Command::executeReturning(const QString& column) {
-    QSqlQuery& q = statement_.execute();
-    QVariant result;
-    if (q.next())
-        result = q.value(column);
-    q.finish();
-    return result;
+    Batch batch(statement_.database());
+    const int sent = batch.add(statement_);
+    batch.run();
+    return batch.first(sent, column);
 }
 
 namespace {

@@ -3,20 +3,18 @@
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <libpq-fe.h>
 
 #include <sys/socket.h>
 
-#include <optional>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace sdelka {
@@ -79,6 +77,19 @@ struct DeadLinkWatch {
     }
 };
 
+// Watches one wait for the server's answer: a wait past the statement's limit and the dead
+// link's shuts the connection's socket, so the statement fails as on a broken link.
+class Waiting {
+public:
+    explicit Waiting(Database& db);
+    ~Waiting();
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+
+private:
+    DeadLinkWatch& watch_;
+};
+
 Waiting::Waiting(Database& db) : watch_(*db.watch_) {
     PGconn* conn = db.handle();
     const int socket = conn ? PQsocket(conn) : -1;
@@ -100,12 +111,11 @@ Waiting::~Waiting() {
 }
 
 Database::Database(const QString& connectionName)
-    : name_(connectionName), watch_(std::make_shared<DeadLinkWatch>()) {
+    : name_(connectionName), watch_(std::make_unique<DeadLinkWatch>()) {
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
 }
 
 Database::~Database() {
-    prepared_.clear();
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(name_);
@@ -121,28 +131,31 @@ void Database::open(const ConnectionSettings& settings) {
     connect();
 }
 
-QSqlQuery& Database::prepared(const QString& positionalSql) {
-    if (auto it = prepared_.find(positionalSql); it != prepared_.end())
-        return **it;
-    // Statements assembled per day or per column are few; a bound keeps the server's share
-    // of prepared statements small all the same.
-    if (prepared_.size() >= 512)
-        prepared_.clear();
-    auto query = std::make_shared<QSqlQuery>(db_);
-    query->setForwardOnly(true);
-    // Numeric columns come as the server's exact text, never rounded through a double.
-    query->setNumericalPrecisionPolicy(QSql::HighPrecision);
-    sendPendingBegin();
+void Database::prepare(const QString& numberedSql) {
+    ensureConnected();
+    if (prepared_.contains(numberedSql))
+        return;
+    PGconn* conn = handle();
+    const QByteArray name = "sdelka_" + QByteArray::number(++preparedNames_);
     countRoundTrip();
-    const Waiting waiting(*this);
-    if (!query->prepare(positionalSql))
-        throw failure(query->lastError());
-    prepared_.insert(positionalSql, query);
-    return *query;
+    PGresult* result = nullptr;
+    {
+        const Waiting waiting(*this);
+        settle(conn);
+        result = PQprepare(conn, name.constData(), numberedSql.toUtf8().constData(), 0, nullptr);
+    }
+    const bool prepared = result && PQresultStatus(result) == PGRES_COMMAND_OK;
+    const QString text = QString::fromUtf8(result ? PQresultErrorMessage(result) : "");
+    const QString state =
+        QString::fromLatin1(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
+    PQclear(result);
+    if (!prepared)
+        throw rawFailure(text.trimmed().isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)) : text,
+                         state);
+    prepared_.insert(numberedSql, name);
 }
 
 void Database::connect() {
-    prepared_.clear();
     db_.close();
     db_.setDatabaseName(settings_.database);
     db_.setHostName(settings_.server);
@@ -164,7 +177,7 @@ void Database::connect() {
     }
     if (!db_.open())
         throw DatabaseError(lostText(db_.lastError().text()));
-    pipelined_.clear();
+    prepared_.clear();
     lost_ = false;
     transactionDepth_ = 0;
     beginPending_ = false;
@@ -284,7 +297,6 @@ void Database::setTransactionValue(const QString& name, const QString& value) {
 
 void Database::close() {
     prepared_.clear();
-    pipelined_.clear();
     db_.close();
     transactionDepth_ = 0;
     beginPending_ = false;
@@ -551,9 +563,9 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
     if (!conn)
         throw DatabaseError(lostText(QStringLiteral("соединение закрыто")));
     const bool ending = commit && transactionDepth_ == 1;
-    // What each result of the pipeline answers: a step of the transaction, a prepare or the
-    // statement of that index.
-    enum class Step { Begin, Prepare, Statement, Commit };
+    // What each result of the pipeline answers: a statement of the transaction's own (BEGIN,
+    // COMMIT, settings), a prepare, or the statement of that index.
+    enum class Step { Plain, Prepare, Statement };
     struct Expected {
         Step step;
         int index;
@@ -566,8 +578,14 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
         throw rawFailure(QString::fromUtf8(PQerrorMessage(conn)), {});
     auto plain = [&](const QByteArray& sql) {
         PQsendQueryParams(conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-        expected.push_back({Step::Begin, -1, {}});
+        expected.push_back({Step::Plain, -1, {}});
     };
+    // Statements assembled per day or per column are few; a bound keeps the server's share of
+    // prepared statements small all the same.
+    if (prepared_.size() >= 512) {
+        plain("DEALLOCATE ALL");
+        prepared_.clear();
+    }
     if (beginPending_) {
         beginPending_ = false;
         plain("BEGIN");
@@ -578,11 +596,16 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
     QHash<QString, QByteArray> preparing;
     for (int i = 0; i < int(statements.size()); ++i) {
         const Sent& sent = statements[std::size_t(i)];
-        if (logSql())
-            std::fprintf(stderr, "SQL (together): %s\n", qPrintable(sent.numberedSql));
-        QByteArray name = pipelined_.value(sent.numberedSql, preparing.value(sent.numberedSql));
+        if (logSql()) {
+            QStringList shown;
+            for (const QVariant& v : sent.values)
+                shown << v.toString();
+            std::fprintf(stderr, "SQL: %s\n  [%s]\n", qPrintable(sent.numberedSql),
+                         qPrintable(shown.join(QStringLiteral(", "))));
+        }
+        QByteArray name = prepared_.value(sent.numberedSql, preparing.value(sent.numberedSql));
         if (name.isEmpty()) {
-            name = "sdelka_together_" + QByteArray::number(++pipelinedNames_);
+            name = "sdelka_" + QByteArray::number(++preparedNames_);
             preparing.insert(sent.numberedSql, name);
             PQsendPrepare(conn, name.constData(), sent.numberedSql.toUtf8().constData(), 0,
                           nullptr);
@@ -598,10 +621,8 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
                             nullptr, 0);
         expected.push_back({Step::Statement, i, name});
     }
-    if (ending) {
-        PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
-        expected.push_back({Step::Commit, -1, {}});
-    }
+    if (ending)
+        plain("COMMIT");
     PQpipelineSync(conn);
     countRoundTrip();
 
@@ -630,7 +651,7 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
                     error = QString::fromUtf8(PQresultErrorMessage(r));
                     state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
                 } else if (status == PGRES_COMMAND_OK && e.step == Step::Prepare) {
-                    pipelined_.insert(statements[std::size_t(e.index)].numberedSql, e.name);
+                    prepared_.insert(statements[std::size_t(e.index)].numberedSql, e.name);
                 } else if ((status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK ||
                             status == PGRES_SINGLE_TUPLE) &&
                            e.step == Step::Statement) {
@@ -651,9 +672,8 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
             PQclear(r);
         }
     }
-    if (PQstatus(conn) == CONNECTION_BAD) {
+    if (PQstatus(conn) == CONNECTION_BAD)
         throw rawFailure(error.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)) : error, state);
-    }
     PQexitPipelineMode(conn);
     // A refused statement leaves the transaction for its owner to roll back.
     if (!error.isEmpty())

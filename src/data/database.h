@@ -10,10 +10,10 @@
 
 #include <QVariant>
 #include <QVector>
-#include <memory>
-#include <vector>
 
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 struct pg_conn;
 
@@ -84,10 +84,10 @@ public:
         sendPendingBegin();
         return db_;
     }
-    // The statement prepared on the server, kept for the connection's life; a statement text
-    // sent again is executed without being prepared again. Throws DatabaseError when the
-    // server refuses to prepare it.
-    QSqlQuery& prepared(const QString& positionalSql);
+    // Prepares the statement (placeholders $1, $2, ...) on the server for the connection's life,
+    // as its first sending would; a statement sent again is not prepared again. Throws
+    // DatabaseError when the server refuses it.
+    void prepare(const QString& numberedSql);
     // Grows each time the connection is opened again; prepared statements of an older
     // generation are prepared anew.
     int generation() const { return generation_; }
@@ -122,13 +122,6 @@ public:
     // the statements are all-or-nothing.
     std::vector<Answer> sendTogether(const std::vector<Sent>& statements, bool commit = false);
 
-    // Sends the BEGIN of a transaction begun but not yet sent: a transaction's BEGIN goes with
-    // its first statement.
-    void sendPendingBegin();
-    // The DatabaseError of a failed statement: the connection marked lost when the server has
-    // gone, and then a Russian sentence before the driver's text.
-    DatabaseError failure(const QSqlError& error);
-
     // Counts the statements sent to the server (prepares and executions), for benchmarks.
     long long roundTrips() const { return roundTrips_; }
     void countRoundTrip() { ++roundTrips_; }
@@ -137,6 +130,12 @@ public:
 
 private:
     void connect();
+    // Sends the BEGIN of a transaction begun but not yet sent: a transaction's BEGIN goes with
+    // its first statement.
+    void sendPendingBegin();
+    // The DatabaseError of a failed statement: the connection marked lost when the server has
+    // gone, and then a Russian sentence before the driver's text.
+    DatabaseError failure(const QSqlError& error);
     void applySessionSettings();
     // Sets the values in one statement, for the session or for the transaction (local), with
     // alsoSelect's calls in the same statement.
@@ -159,7 +158,6 @@ private:
     QString name_;
     QSqlDatabase db_;
     ConnectionSettings settings_;
-    QHash<QString, std::shared_ptr<QSqlQuery>> prepared_;
     QMap<QString, QString> sessionValues_;
     QMap<QString, QString> transactionValues_;
     int generation_ = 0;
@@ -167,23 +165,10 @@ private:
     bool beginPending_ = false;
     bool lost_ = false;
     // Set while a statement waits longer than the dead link's limit: the socket was shut.
-    std::shared_ptr<struct DeadLinkWatch> watch_;
-    QHash<QString, QByteArray> pipelined_;
-    int pipelinedNames_ = 0;
+    std::unique_ptr<struct DeadLinkWatch> watch_;
+    QHash<QString, QByteArray> prepared_;
+    int preparedNames_ = 0;
     long long roundTrips_ = 0;
-};
-
-// Watches one wait for the server's answer: a wait past the statement's limit and the dead
-// link's shuts the connection's socket, so the statement fails as on a broken link.
-class Waiting {
-public:
-    explicit Waiting(Database& db);
-    ~Waiting();
-    Waiting(const Waiting&) = delete;
-    Waiting& operator=(const Waiting&) = delete;
-
-private:
-    struct DeadLinkWatch& watch_;
 };
 
 // Rolls back unless commit() was called, so a refused statement leaves nothing of its action

@@ -1,5 +1,6 @@
 #include "data/dataset.h"
 
+#include "data/batch.h"
 #include "data/database.h"
 
 #include <QLocale>
@@ -41,25 +42,10 @@ void DataSet::open() {
         applyFilter();
         return;
     }
-    QSqlQuery& q = statement_.execute();
-    const QSqlRecord rec = q.record();
-    fields_.clear();
-    decimalColumns_.clear();
-    for (int i = 0; i < rec.count(); ++i) {
-        fields_ << rec.fieldName(i);
-        decimalColumns_.push_back(rec.field(i).metaType().id() == QMetaType::Double);
-    }
-    rows_.clear();
-    const int columns = rec.count();
-    while (q.next()) {
-        QVector<QVariant> row(columns);
-        for (int i = 0; i < columns; ++i)
-            row[i] = q.value(i);
-        rows_.push_back(std::move(row));
-    }
-    q.finish();
-    open_ = true;
-    applyFilter();
+    // A batch of one: a transaction's BEGIN not yet sent goes with it.
+    Batch batch(database());
+    batch.open(*this);
+    batch.run();
 }
 
 void DataSet::fill(Database::Answer&& answer) {

@@ -1,9 +1,5 @@
 #include "data/statement.h"
 
-#include <QSqlError>
-
-#include <cstdio>
-
 namespace sdelka {
 
 Statement::Statement(Database& db, const QString& sql) : db_(&db) {
@@ -53,32 +49,6 @@ Database::Sent Statement::sent() const {
     for (const QString& name : positional_.names)
         s.values.push_back(boundValue(name));
     return s;
-}
-
-QSqlQuery& Statement::execute() {
-    if (sql_.trimmed().isEmpty())
-        throw DatabaseError(QStringLiteral("Пустой текст запроса."));
-    Database& db = database();
-    db.ensureConnected();
-    db.sendPendingBegin();
-    QSqlQuery& query = db.prepared(positional_.sql);
-    for (int i = 0; i < positional_.names.size(); ++i)
-        query.bindValue(i, boundValue(positional_.names.at(i)));
-    if (Database::logSql()) {
-        QStringList shown;
-        for (const QString& n : positional_.names)
-            shown << n + QLatin1Char('=') + params_.value(n).toString();
-        std::fprintf(stderr, "SQL: %s\n  [%s]\n", qPrintable(sql_), qPrintable(shown.join(", ")));
-    }
-    db.countRoundTrip();
-    const Waiting waiting(db);
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        if (Database::logSql())
-            std::fprintf(stderr, "SQL error: %s\n", qPrintable(error.text()));
-        throw db.failure(error);
-    }
-    return query;
 }
 
 } // namespace sdelka

@@ -4,7 +4,6 @@
 #include "data/placeholders.h"
 
 #include <QHash>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -26,12 +25,9 @@ public:
     QVariant param(const QString& name) const;
     bool hasParam(const QString& name) const;
 
-    // Sends the statement with the current parameter values; throws DatabaseError with the
-    // driver's text when the server refuses it.
-    QSqlQuery& execute();
-
     Database& database() const;
-    // The statement and its current values as a batch sends them (data/batch.h).
+    // The statement and its current values as they are sent (data/batch.h); throws
+    // DatabaseError for an empty text.
     Database::Sent sent() const;
 
 private:

@@ -39,17 +39,10 @@ QVariantMap HoursLedger::lockParams(int workerId, int shift, const QDate& day) {
 }
 
 void HoursLedger::lock(int workerId, int shift, const QDate& day) {
-    QVariantMap params = lockParams(workerId, shift, day);
-    if (!guard_.installed()) {
-        dm_.execute(sql::LedgerLockRow, params);
-    } else if (guard_.checked(day)) {
-        dm_.execute(sql::LedgerLockCheckedRow, params);
-    } else {
-        params.insert(QStringLiteral("month"), day.month());
-        params.insert(QStringLiteral("year"), day.year());
-        guard_.answered(
-            day, dm_.readInt(sql::LedgerCheckAndLockRow, QStringLiteral("closed"), params) > 0);
-    }
+    Batch batch(dm_.ADO_DB);
+    lock(batch, workerId, shift, day);
+    batch.run();
+    answerChecks(batch);
 }
 
 void HoursLedger::lock(Batch& batch, int workerId, int shift, const QDate& day) {

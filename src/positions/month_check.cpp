@@ -95,40 +95,37 @@ QString dayOverText(qint64 hours) {
 
 } // namespace
 
-PositionWarningsRead::PositionWarningsRead(Database& db, const PositionValues& p, int exceptId,
-                                           Batch& batch)
-    : position_(p) {
+PositionWarningsRead::PositionWarningsRead(const PositionValues& p, int exceptId, Batch& batch)
+    : position_(p), batch_(batch) {
     static const QString statement = sql::PositionWarnings.arg(limits::UsualOutputSample);
-    day_ = std::make_unique<DataSet>(db, QStringLiteral("warnings"), statement);
-    day_->setParam(QStringLiteral("w_id"), p.workerId);
-    day_->setParam(QStringLiteral("day"), p.day);
-    day_->setParam(QStringLiteral("except_id"), exceptId);
-    day_->setParam(QStringLiteral("shift"), p.shift);
-    day_->setParam(QStringLiteral("hours"), p.hours);
-    day_->setParam(QStringLiteral("o_id"), p.operationId);
-    day_->setParam(QStringLiteral("i_id"), p.productId);
-    day_->setParam(QStringLiteral("color"), p.colour);
-    batch.open(*day_);
+    added_ = batch.add(statement, {{QStringLiteral("w_id"), p.workerId},
+                                   {QStringLiteral("day"), p.day},
+                                   {QStringLiteral("except_id"), exceptId},
+                                   {QStringLiteral("shift"), p.shift},
+                                   {QStringLiteral("hours"), p.hours},
+                                   {QStringLiteral("o_id"), p.operationId},
+                                   {QStringLiteral("i_id"), p.productId},
+                                   {QStringLiteral("color"), p.colour}});
 }
 
 QStringList PositionWarningsRead::warnings() const {
     const PositionValues& p = position_;
-    const DataSet& day = *day_;
+    const auto field = [this](const char* name) {
+        return batch_.first(added_, QString::fromLatin1(name));
+    };
     QStringList warnings;
-    const qint64 shiftHours = day.field(QStringLiteral("shift_hours")).toLongLong();
+    const qint64 shiftHours = field("shift_hours").toLongLong();
     if (shiftHours > limits::shiftHours(p.shift))
         warnings << QStringLiteral("За смену у работника будет %1 ч. при смене %2 ч.")
                         .arg(shiftHours)
                         .arg(limits::shiftHours(p.shift));
-    if (const qint64 dayHours = day.field(QStringLiteral("day_hours")).toLongLong();
-        dayHours > limits::DayHours)
+    if (const qint64 dayHours = field("day_hours").toLongLong(); dayHours > limits::DayHours)
         warnings << dayOverText(dayHours);
-    if (const QString colours = day.field(QStringLiteral("other_colours")).toString();
-        !colours.isEmpty())
+    if (const QString colours = field("other_colours").toString(); !colours.isEmpty())
         warnings << QStringLiteral("Та же работа в эту смену уже записана в цвете %1: "
                                    "возможно, это повтор.")
                         .arg(colours);
-    const QVariant usual = day.field(QStringLiteral("usual"));
+    const QVariant usual = field("usual");
     if (!usual.isNull() && p.hours > 0) {
         const double perHour = p.pieces.toDouble() / p.hours;
         if (perHour > limits::UnusualOutputFactor * usual.toDouble())
@@ -142,13 +139,13 @@ QStringList PositionWarningsRead::warnings() const {
 
 QStringList positionWarnings(Database& db, const PositionValues& p, int exceptId) {
     Batch batch(db);
-    const PositionWarningsRead read(db, p, exceptId, batch);
+    const PositionWarningsRead read(p, exceptId, batch);
     batch.run();
     return read.warnings();
 }
 
-EntryWarningsRead::EntryWarningsRead(Database&, int workerId, const QDate& day, int hours,
-                                     int exceptId, Batch& batch)
+EntryWarningsRead::EntryWarningsRead(int workerId, const QDate& day, int hours, int exceptId,
+                                     Batch& batch)
     : batch_(batch) {
     added_ = batch.add(sql::EntryDayHours, {{QStringLiteral("w_id"), workerId},
                                             {QStringLiteral("day"), day},
@@ -165,7 +162,7 @@ QStringList EntryWarningsRead::warnings() const {
 
 QStringList entryWarnings(Database& db, int workerId, const QDate& day, int hours, int exceptId) {
     Batch batch(db);
-    const EntryWarningsRead read(db, workerId, day, hours, exceptId, batch);
+    const EntryWarningsRead read(workerId, day, hours, exceptId, batch);
     batch.run();
     return read.warnings();
 }

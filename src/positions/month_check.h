@@ -57,26 +57,27 @@ QStringList positionWarnings(Database& db, const PositionValues& position, int e
 // The same read with other statements in one round trip: added to the batch, told once it ran.
 class PositionWarningsRead {
 public:
-    PositionWarningsRead(Database& db, const PositionValues& position, int exceptId, Batch& batch);
+    PositionWarningsRead(const PositionValues& position, int exceptId, Batch& batch);
     QStringList warnings() const;
 
 private:
     PositionValues position_;
-    std::unique_ptr<DataSet> day_;
+    const Batch& batch_;
+    int added_ = -1;
 };
+
 // The same for a household entry's hours: over 24 hours that day with the worker's positions and
 // other entries.
 QStringList entryWarnings(Database& db, int workerId, const QDate& day, int hours, int exceptId);
 // The same read with other statements in one round trip.
 class EntryWarningsRead {
 public:
-    EntryWarningsRead(Database& db, int workerId, const QDate& day, int hours, int exceptId,
-                      Batch& batch);
+    EntryWarningsRead(int workerId, const QDate& day, int hours, int exceptId, Batch& batch);
     QStringList warnings() const;
 
 private:
-    int added_ = -1;
     const Batch& batch_;
+    int added_ = -1;
 };
 
 // The count of each kind found, in the order of the kinds; kinds without findings left out.

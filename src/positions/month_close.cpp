@@ -49,10 +49,7 @@ void MonthGuard::checkPosition(int positionId) {
         return;
     DataSet month(dm_.ADO_DB, QStringLiteral("month"), sql::PositionMonthClosed);
     month.setParam(QStringLiteral("id"), positionId);
-    // Read as a batch of one, so that a transaction's BEGIN goes with it.
-    Batch read(dm_.ADO_DB);
-    read.open(month);
-    read.run();
+    month.open();
     if (month.isEmpty())
         return;
     answered(QDate(month.field(QStringLiteral("year")).toInt(),
@@ -119,10 +116,10 @@ QString closedNoteOf(Database& db, int month, int year) {
     return closedNote(readMonthState(db, month, year));
 }
 
-MonthStateRead::MonthStateRead(MonthCloseStore& store, const QDate& day, Batch& batch) {
-    if (!store.installed())
+MonthStateRead::MonthStateRead(TDataModule6& dm, const QDate& day, Batch& batch) {
+    if (!dm.monthCloseInstalled())
         return;
-    latest_ = latestRead(store.database(), day.month(), day.year());
+    latest_ = latestRead(dm.ADO_DB, day.month(), day.year());
     batch.open(*latest_);
 }
 

@@ -110,7 +110,7 @@ private:
 // month close is installed), read once the batch ran.
 class MonthStateRead {
 public:
-    MonthStateRead(MonthCloseStore& store, const QDate& day, Batch& batch);
+    MonthStateRead(TDataModule6& dm, const QDate& day, Batch& batch);
     MonthState state() const;
 
 private:

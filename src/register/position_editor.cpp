@@ -385,9 +385,8 @@ void TForm11::save() {
     const int currentId = inserting ? 0 : changedId_;
     // What the month check would find of it and the month's state, in one round trip.
     Batch before(dm_.ADO_DB);
-    const PositionWarningsRead check(dm_.ADO_DB, values, currentId, before);
-    MonthCloseStore months(dm_);
-    const MonthStateRead month(months, values.day, before);
+    const PositionWarningsRead check(values, currentId, before);
+    const MonthStateRead month(dm_, values.day, before);
     before.run();
     // The warnings are asked about, not refused; Enter keeps the position unsaved.
     if (const QStringList warnings = check.warnings();

@@ -259,8 +259,7 @@ void TForm1::reloadLists() {
         list.setParam(QStringLiteral("data"), DateT->date());
         batch.open(list);
     }
-    MonthCloseStore store(dm_);
-    const MonthStateRead month(store, DateT->date(), batch);
+    const MonthStateRead month(dm_, DateT->date(), batch);
     batch.run();
     monthClosed_ = month.state().closed;
     followMonthState();

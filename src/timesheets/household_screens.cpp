@@ -231,10 +231,9 @@ void TForm24::save() {
         day_.dayOff};
     // The day's hours and the month's state in one round trip.
     Batch before(dm_.ADO_DB);
-    const EntryWarningsRead check(dm_.ADO_DB, PersonId, day_.day, entry.hours,
-                                  Tag == Mode::Add ? 0 : entryId_, before);
-    MonthCloseStore months(dm_);
-    const MonthStateRead month(months, day_.day, before);
+    const EntryWarningsRead check(PersonId, day_.day, entry.hours, Tag == Mode::Add ? 0 : entryId_,
+                                  before);
+    const MonthStateRead month(dm_, day_.day, before);
     before.run();
     if (const QStringList warnings = check.warnings();
         !warnings.isEmpty() && !askYesNo(QStringLiteral("Проверьте запись:\n%1\n\nЗаписать ее?")
@@ -330,8 +329,7 @@ void TForm25::reload() {
     Batch batch(dm_.ADO_DB);
     fatigue.setParam(QStringLiteral("d_date"), DTPcker1->date());
     batch.open(fatigue);
-    MonthCloseStore months(dm_);
-    const MonthStateRead month(months, DTPcker1->date(), batch);
+    const MonthStateRead month(dm_, DTPcker1->date(), batch);
     batch.run();
     // A day of a closed month is shown, not written.
     monthClosed_ = month.state().closed;

@@ -2,6 +2,7 @@
 // action in between shows the driver's text and the next one after the return just works.
 // Each test runs its own cluster, so stopping it never disturbs the tests running beside it.
 
+#include "data/command.h"
 #include "data/statement.h"
 #include "register/register_screen.h"
 #include "support/screen_helpers.h"
@@ -332,8 +333,9 @@ TEST_F(LostServerTest, TheJournalAndTheMonthCheckShowTheDriversTextAndReadAgainL
 }
 
 TEST_F(LostServerTest, ACommitThatLosesTheServerFailsAndLeavesNoTransactionBehind) {
-    Statement insert(*db, QStringLiteral("insert into accounts_dep.vid_oper(id, vid) values "
-                                         "(:id, 'Шлифовка')"));
+    Command insert(*db, QStringLiteral("insert"),
+                   QStringLiteral("insert into accounts_dep.vid_oper(id, vid) values "
+                                  "(:id, 'Шлифовка')"));
     {
         Transaction t(*db);
         insert.setParam("id", 11);

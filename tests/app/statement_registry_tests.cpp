@@ -18,11 +18,12 @@ TEST_F(StatementRegistryTest, EveryStatementPreparesAgainstTheSchema) {
     const auto statements = allStatements();
     ASSERT_GT(statements.size(), 80u);
     for (const RegisteredStatement& s : statements) {
-        EXPECT_NO_THROW(db_->prepared(toPositional(s.text).sql)) << s.name;
+        EXPECT_NO_THROW(db_->prepare(toPositional(s.text).numbered)) << s.name;
     }
     // A statement naming a column the schema lacks is caught the same way.
-    EXPECT_THROW(db_->prepared(toPositional("select no_such_column from accounts_dep.smena").sql),
-                 DatabaseError);
+    EXPECT_THROW(
+        db_->prepare(toPositional("select no_such_column from accounts_dep.smena").numbered),
+        DatabaseError);
 }
 
 // The registry holds every constant of every statements header, so none is left unchecked.

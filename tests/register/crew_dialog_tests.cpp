@@ -329,20 +329,6 @@ protected:
         addPosition(id, worker, shift, day.toString(Qt::ISODate), "no", 8);
         HoursLedger(*dm_).updateDay(worker, shift, day);
     }
-    // A fresh program on the same database, as after a restart: restrictions are never lifted.
-    void restart() {
-        login.reset();
-        screens.reset();
-        reg = std::make_unique<TForm1>(*dm_);
-        screens = std::make_unique<ProgramScreens>(*dm_, *reg);
-        login = std::make_unique<TForm23>(*dm_, *reg, BuildStamp{20241012, 74325});
-        login->applyRole = [this](Role role) { screens->applyRole(role); };
-        login->showRegister = [this] {
-            reg->show();
-            reg->activate();
-        };
-        login->endProgram = [] {};
-    }
     QDate today;
 };
 
@@ -395,7 +381,9 @@ TEST_F(CrewButtonTest, IsEnabledWhereAddingIsForEachRoleAndNotInAClosedMonth) {
         {"vilbur", false, false}, {"8046", true, false},
     };
     for (const Case& c : cases) {
-        restart();
+        // A fresh program on the same database, as after a restart: restrictions are never
+        // lifted.
+        startProgram();
         if (c.closed)
             MonthCloseStore(*dm_).close(today.month(), today.year());
         logIn(c.code);

@@ -4,6 +4,12 @@ namespace sdelka::test {
 
 void ScreensTest::SetUp() {
     DbTest::SetUp();
+    startProgram();
+}
+
+void ScreensTest::startProgram() {
+    login.reset();
+    screens.reset();
     reg = std::make_unique<TForm1>(*dm_);
     screens = std::make_unique<ProgramScreens>(*dm_, *reg);
     login = std::make_unique<TForm23>(*dm_, *reg, BuildStamp{20241012, 74325});

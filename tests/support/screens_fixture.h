@@ -18,6 +18,8 @@ protected:
     // Logs in with the code: the role's restrictions on every screen, then the register shown
     // (not modally) and activated on today.
     void logIn(const QString& code = QStringLiteral("8046"));
+    // A fresh program on the same database, as after a restart.
+    void startProgram();
 
     std::unique_ptr<TForm1> reg;
     std::unique_ptr<ProgramScreens> screens;
