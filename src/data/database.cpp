@@ -337,10 +337,10 @@ QString Database::lostText(const QString& driverText) const {
         deadLink = watch_->fired;
     }
     const QString sentence =
-        deadLink ? QStringLiteral("Нет связи с сервером базы данных: он не ответил за %1 с, "
+        deadLink ? QStringLiteral("Нет связи с сервером базы данных. Он не ответил за %1 с; "
                                   "следующее действие подключится заново.")
                        .arg(settings_.statementSeconds + settings_.deadLinkSeconds)
-                 : QStringLiteral("Нет связи с сервером базы данных, следующее действие "
+                 : QStringLiteral("Нет связи с сервером базы данных. Следующее действие "
                                   "подключится заново.");
     return sentence + QLatin1Char('\n') + driverText.trimmed();
 }
