@@ -1,12 +1,19 @@
 #include "app/version_check.h"
 
 #include "app/app_statements.h"
+#include "data/batch.h"
 
 namespace sdelka {
 
 VersionOutcome checkVersion(TDataModule6& dm, BuildStamp build) {
+    // The version row, and whether the program's own tables are installed, which the login's
+    // screens ask, in one round trip.
     DataSet ver(dm.ADO_DB, QStringLiteral("ver"), sql::ReadVersion);
-    ver.open();
+    Batch batch(dm.ADO_DB);
+    batch.open(ver);
+    dm.askInstalled(batch);
+    batch.run();
+    dm.answerInstalled(batch);
     const bool hasRow = !ver.isEmpty();
     const BuildStamp stored{ver.field(QStringLiteral("d")).toInt(),
                             ver.field(QStringLiteral("t")).toInt()};

@@ -1,6 +1,7 @@
 #include "data/data_module.h"
 
 #include "core/decimal.h"
+#include "data/batch.h"
 #include "data/statements.h"
 
 #include <QSysInfo>
@@ -27,6 +28,21 @@ bool TDataModule6::journalInstalled() {
     if (!journalInstalled_)
         journalInstalled_ = readInt(sql::JournalInstalled, QStringLiteral("installed")) > 0;
     return *journalInstalled_;
+}
+
+void TDataModule6::askInstalled(Batch& batch) {
+    monthCloseAsked_ = monthCloseInstalled_ ? -1 : batch.add(sql::MonthCloseInstalled);
+    journalAsked_ = journalInstalled_ ? -1 : batch.add(sql::JournalInstalled);
+}
+
+void TDataModule6::answerInstalled(const Batch& batch) {
+    const auto answer = [&](int& asked, std::optional<bool>& installed) {
+        if (asked >= 0)
+            installed = batch.first(asked, QStringLiteral("installed")).toInt() > 0;
+        asked = -1;
+    };
+    answer(monthCloseAsked_, monthCloseInstalled_);
+    answer(journalAsked_, journalInstalled_);
 }
 
 void TDataModule6::setRole(const QString& role) {

@@ -12,6 +12,8 @@
 
 namespace sdelka {
 
+class Batch;
+
 // Who works at this workstation, as the month close and the change history record it: the
 // program's login role, the operating system's user and the host's name.
 struct Actor {
@@ -48,6 +50,10 @@ public:
     bool monthCloseInstalled();
     // Whether the database keeps the change history (db/upgrade.sql); asked once.
     bool journalInstalled();
+    // Asks what of the two is not known yet with other statements; answerInstalled takes the
+    // answers once the batch has run.
+    void askInstalled(Batch& batch);
+    void answerInstalled(const Batch& batch);
 
     // The shift list of shift 1 to 4; any other number gives shift 1's.
     DataSet& shiftList(int shift);
@@ -78,6 +84,8 @@ private:
     Reporter reporter_;
     std::optional<bool> monthCloseInstalled_;
     std::optional<bool> journalInstalled_;
+    int monthCloseAsked_ = -1;
+    int journalAsked_ = -1;
 };
 
 } // namespace sdelka

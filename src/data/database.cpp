@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace sdelka {
 
@@ -135,6 +136,7 @@ void Database::prepare(const QString& numberedSql) {
     ensureConnected();
     if (prepared_.contains(numberedSql))
         return;
+    sendPendingSession();
     PGconn* conn = handle();
     const QByteArray name = "sdelka_" + QByteArray::number(++preparedNames_);
     countRoundTrip();
@@ -197,10 +199,36 @@ void Database::applySessionSettings() {
                                      {QStringLiteral("statement_timeout"),
                                       QStringLiteral("%1s").arg(settings_.statementSeconds)}};
     values.insert(sessionValues_);
-    sendSettings(values, false,
-                 QStringLiteral("set_config('work_mem', case when pg_size_bytes(current_setting("
-                                "'work_mem'))<16*1024*1024 then '16MB' else current_setting("
-                                "'work_mem') end, false)"));
+    pendingSession_ = values;
+    pendingWorkMem_ = true;
+}
+
+QString Database::pendingSessionSelect() const {
+    return settingsSelect(
+        pendingSession_, false,
+        pendingWorkMem_
+            ? QStringLiteral("set_config('work_mem', case when pg_size_bytes(current_setting("
+                             "'work_mem'))<16*1024*1024 then '16MB' else current_setting("
+                             "'work_mem') end, false)")
+            : QString());
+}
+
+void Database::sendPendingSession() {
+    const QString select = pendingSessionSelect();
+    if (select.isEmpty())
+        return;
+    auto values = std::exchange(pendingSession_, {});
+    const bool workMem = std::exchange(pendingWorkMem_, false);
+    try {
+        run(select.toUtf8());
+    } catch (const DatabaseError&) {
+        // A lost connection sets them all again when it is opened anew.
+        if (!lost_) {
+            pendingSession_ = std::move(values);
+            pendingWorkMem_ = workMem;
+        }
+        throw;
+    }
 }
 
 pg_conn* Database::handle() const {
@@ -239,16 +267,11 @@ QString Database::settingsSelect(const QMap<QString, QString>& values, bool loca
     return QStringLiteral("select ") + calls.join(QStringLiteral(", "));
 }
 
-void Database::sendSettings(const QMap<QString, QString>& values, bool local,
-                            const QString& alsoSelect) {
-    if (const QString select = settingsSelect(values, local, alsoSelect); !select.isEmpty())
-        run(select.toUtf8());
-}
-
 void Database::run(const QByteArray& sql) {
     PGconn* conn = handle();
     if (!conn)
         throw DatabaseError(lostText(QStringLiteral("соединение закрыто")));
+    sendPendingSession();
     if (logSql())
         std::fprintf(stderr, "SQL: %s\n", sql.constData());
     countRoundTrip();
@@ -285,7 +308,7 @@ void Database::run(const QByteArray& sql) {
 void Database::setSessionValue(const QString& name, const QString& value) {
     sessionValues_.insert(name, value);
     if (isOpen())
-        sendSettings({{name, value}}, false);
+        pendingSession_.insert(name, value);
 }
 
 void Database::setTransactionValue(const QString& name, const QString& value) {
@@ -565,7 +588,7 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
     const bool ending = commit && transactionDepth_ == 1;
     // What each result of the pipeline answers: a statement of the transaction's own (BEGIN,
     // COMMIT, settings), a prepare, or the statement of that index.
-    enum class Step { Plain, Prepare, Statement };
+    enum class Step { Plain, Prepare, Statement, Sync };
     struct Expected {
         Step step;
         int index;
@@ -580,6 +603,15 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
         PQsendQueryParams(conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
         expected.push_back({Step::Plain, -1, {}});
     };
+    // The session's settings that wait go first, in a part of the pipeline of their own: a
+    // transaction rolled back after them does not undo them.
+    int sessionStep = -1;
+    if (const QString session = pendingSessionSelect(); !session.isEmpty()) {
+        sessionStep = int(expected.size());
+        plain(session.toUtf8());
+        PQpipelineSync(conn);
+        expected.push_back({Step::Sync, -1, {}});
+    }
     // Statements assembled per day or per column are few; a bound keeps the server's share of
     // prepared statements small all the same.
     if (prepared_.size() >= 512) {
@@ -630,6 +662,7 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
     std::vector<bool> started(statements.size(), false);
     QString error;
     QString state;
+    std::size_t errorAt = 0;
     {
         std::size_t at = 0;
         for (;;) {
@@ -643,11 +676,17 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
             const ExecStatusType status = PQresultStatus(r);
             if (status == PGRES_PIPELINE_SYNC) {
                 PQclear(r);
+                // The end of the session's part, then the rest; the last ends the pipeline.
+                if (at < expected.size() && expected[at].step == Step::Sync) {
+                    ++at;
+                    continue;
+                }
                 break;
             }
             if (at < expected.size()) {
                 const Expected& e = expected[at];
                 if (status == PGRES_FATAL_ERROR && error.isEmpty()) {
+                    errorAt = at;
                     error = QString::fromUtf8(PQresultErrorMessage(r));
                     state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
                 } else if (status == PGRES_COMMAND_OK && e.step == Step::Prepare) {
@@ -675,6 +714,10 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
     if (PQstatus(conn) == CONNECTION_BAD)
         throw rawFailure(error.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)) : error, state);
     PQexitPipelineMode(conn);
+    if (sessionStep >= 0 && (error.isEmpty() || errorAt != std::size_t(sessionStep))) {
+        pendingSession_.clear();
+        pendingWorkMem_ = false;
+    }
     // A refused statement leaves the transaction for its owner to roll back.
     if (!error.isEmpty())
         throw rawFailure(error, state);

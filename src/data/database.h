@@ -79,8 +79,9 @@ public:
     // Called after a statement failed: marks the connection lost when the server has gone.
     void noteFailure(const QSqlError& error);
 
-    // The driver's connection, a transaction begun sent first.
+    // The driver's connection, the session's settings and a transaction begun sent first.
     QSqlDatabase& connection() {
+        sendPendingSession();
         sendPendingBegin();
         return db_;
     }
@@ -92,8 +93,8 @@ public:
     // generation are prepared anew.
     int generation() const { return generation_; }
 
-    // A setting that stays for the connection's life (the change history's "sdelka.role"): set
-    // now when connected, and again each time the connection is opened.
+    // A setting that stays for the connection's life (the change history's "sdelka.role"): sent
+    // with the next statements, and again each time the connection is opened.
     void setSessionValue(const QString& name, const QString& value);
     // A setting of the transactions that begin from now on ("sdelka.reason"), set as each
     // begins and gone with it; an empty value sets none.
@@ -137,10 +138,10 @@ private:
     // gone, and then a Russian sentence before the driver's text.
     DatabaseError failure(const QSqlError& error);
     void applySessionSettings();
-    // Sets the values in one statement, for the session or for the transaction (local), with
-    // alsoSelect's calls in the same statement.
-    void sendSettings(const QMap<QString, QString>& values, bool local,
-                      const QString& alsoSelect = {});
+    // The statement that sets the session's settings not yet sent; empty when none wait.
+    QString pendingSessionSelect() const;
+    // Sends the session's settings that wait, on their own.
+    void sendPendingSession();
     bool connectionLost(const QSqlError& error);
     // The driver's connection, or null when there is none.
     pg_conn* handle() const;
@@ -160,6 +161,10 @@ private:
     ConnectionSettings settings_;
     QMap<QString, QString> sessionValues_;
     QMap<QString, QString> transactionValues_;
+    // Session settings not yet sent, and whether the work memory is yet to be raised: they go
+    // first with the next statements, so setting them costs no round trip of its own.
+    QMap<QString, QString> pendingSession_;
+    bool pendingWorkMem_ = false;
     int generation_ = 0;
     int transactionDepth_ = 0;
     bool beginPending_ = false;

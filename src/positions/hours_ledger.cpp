@@ -144,10 +144,6 @@ QVariantMap householdParams(const HouseholdKey& key, const QDate& day) {
 
 } // namespace
 
-void HoursLedger::writeHouseholdDayLocked(const HouseholdKey& key, const QDate& day) {
-    dm_.execute(householdDayStatement(day), householdParams(key, day));
-}
-
 void HoursLedger::writeHouseholdDayLocked(Batch& batch, const HouseholdKey& key, const QDate& day) {
     batch.add(householdDayStatement(day), householdParams(key, day));
 }

@@ -65,7 +65,6 @@ public:
     // writes the day of one key, emptying it when no entry is left and removing a row left
     // without any day.
     void lockHousehold(int workerId, const QDate& day) { lock(workerId, 0, day); }
-    void writeHouseholdDayLocked(const HouseholdKey& key, const QDate& day);
     void writeHouseholdDayLocked(Batch& batch, const HouseholdKey& key, const QDate& day);
     // Rebuilds every household row of the month from the entries in one transaction (refused for
     // a closed month); the piecework rows are left as they are.

@@ -91,10 +91,11 @@ TForm24::TForm24(TDataModule6& dm, QWidget* parent)
     connect(CBox1, &QCheckBox::toggled, this, [this] { showPrice(); });
 }
 
-bool TForm24::addEntry(const EntryDay& day) {
+bool TForm24::addEntry(const EntryDay& day, DataSet* dayList) {
     Tag = Mode::Add;
     day_ = day;
     entryId_ = 0;
+    dayList_ = dayList;
     Edit1->clear();
     Edit2->clear();
     Edit6->setText(QStringLiteral("0"));
@@ -105,8 +106,9 @@ bool TForm24::addEntry(const EntryDay& day) {
     return run(reserved::HouseholdWorks);
 }
 
-bool TForm24::changeEntry(const QDate& day, const DataSet& list) {
+bool TForm24::changeEntry(const QDate& day, DataSet& list) {
     Tag = Mode::Change;
+    dayList_ = &list;
     // The entry is priced by its own day off, as it was entered, not by the list's box.
     day_ = {day, list.field(QStringLiteral("i_holiday")).toInt() != 0};
     entryId_ = list.field(QStringLiteral("id")).toInt();
@@ -245,10 +247,14 @@ void TForm24::save() {
         return;
     const ChangeReason journalled(dm_.ADO_DB, *reason);
     HouseholdStore store(dm_);
+    const auto refresh = [this](Batch& batch) {
+        if (dayList_)
+            batch.open(*dayList_);
+    };
     if (Tag == Mode::Add)
-        store.insert(entry);
+        store.insert(entry, refresh);
     else
-        store.update(entryId_, entry);
+        store.update(entryId_, entry, refresh);
     accept();
 }
 
@@ -340,6 +346,10 @@ void TForm25::reload() {
 
 void TForm25::reloadAt(int row) {
     reload();
+    keepRow(row);
+}
+
+void TForm25::keepRow(int row) {
     if (!fatigue.isEmpty() && row > 0)
         fatigue.setRecNo(std::min(row, fatigue.recordCount()));
 }
@@ -351,8 +361,8 @@ void TForm25::chooseDate() {
 
 void TForm25::add() {
     const int row = fatigue.recNo();
-    if (entry_.addEntry(entryDay()))
-        reloadAt(row);
+    if (entry_.addEntry(entryDay(), &fatigue))
+        keepRow(row);
 }
 
 void TForm25::change() {
@@ -360,7 +370,7 @@ void TForm25::change() {
         return;
     const int row = fatigue.recNo();
     if (entry_.changeEntry(DTPcker1->date(), fatigue))
-        reloadAt(row);
+        keepRow(row);
 }
 
 void TForm25::remove() {

@@ -56,11 +56,13 @@ public:
     std::function<std::optional<CatalogChoice>()> pickWorker;
     std::function<std::optional<CatalogChoice>()> pickGroup;
 
-    // A new entry for the day; true when one was written.
-    bool addEntry(const EntryDay& day);
+    // A new entry for the day; true when one was written. The day list, when given, is read
+    // again with the save's last round trip.
+    bool addEntry(const EntryDay& day, DataSet* dayList = nullptr);
     // A change of an entry of the day list: its fields as the list shows them; the night kind
-    // and the day off stay as the entry has them. True when it was written.
-    bool changeEntry(const QDate& day, const DataSet& list);
+    // and the day off stay as the entry has them. True when it was written, and then the list
+    // has been read again.
+    bool changeEntry(const QDate& day, DataSet& list);
 
     void chooseWorker();
     void chooseGroup();
@@ -84,6 +86,7 @@ private:
     TDataModule6& dm_;
     EntryDay day_;
     int entryId_ = 0;
+    DataSet* dayList_ = nullptr;
     QString opened_;
 };
 
@@ -125,6 +128,8 @@ protected:
 private:
     EntryDay entryDay() const { return {DTPcker1->date(), CBox1->isChecked()}; }
     void reloadAt(int row);
+    // Puts the list back on the row it was on, or its last, after it was read again.
+    void keepRow(int row);
 
     TDataModule6& dm_;
     TForm24& entry_;

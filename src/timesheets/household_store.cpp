@@ -39,7 +39,7 @@ HouseholdStore::Place HouseholdStore::placeOf(int id) {
     return p;
 }
 
-void HouseholdStore::writeDays(std::vector<HouseholdKey> keys, const QDate& day) {
+void HouseholdStore::writeDays(std::vector<HouseholdKey> keys, const QDate& day, Batch& batch) {
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     HoursLedger ledger(dm_);
@@ -50,12 +50,12 @@ void HouseholdStore::writeDays(std::vector<HouseholdKey> keys, const QDate& day)
         locked = key.worker;
     }
     for (const HouseholdKey& key : keys)
-        ledger.writeHouseholdDayLocked(key, day);
+        ledger.writeHouseholdDayLocked(batch, key, day);
 }
 
-int HouseholdStore::insert(const HouseholdEntry& entry) {
+int HouseholdStore::insert(const HouseholdEntry& entry, const Refresh& refresh) {
     // Two round trips: the worker's lock (and the month's check) with the entry, then its
-    // ledger day with the commit. A closed month rolls the entry back.
+    // ledger day and the refreshed list with the commit. A closed month rolls the entry back.
     Transaction tx(dm_.ADO_DB);
     HoursLedger ledger(dm_);
     Batch writes(dm_.ADO_DB);
@@ -66,20 +66,25 @@ int HouseholdStore::insert(const HouseholdEntry& entry) {
     const int id = writes.first(inserted, QStringLiteral("id")).toInt();
     Batch finish(dm_.ADO_DB);
     ledger.writeHouseholdDayLocked(finish, entry.key, entry.day);
+    if (refresh)
+        refresh(finish);
     finish.runAndCommit(tx);
     return id;
 }
 
-void HouseholdStore::update(int id, const HouseholdEntry& entry) {
+void HouseholdStore::update(int id, const HouseholdEntry& entry, const Refresh& refresh) {
     Transaction tx(dm_.ADO_DB);
     const Place before = placeOf(id);
     if (!before.found)
         return; // deleted at another workstation meanwhile: nothing left to change
     QVariantMap values = valuesOf(entry);
     values.insert(QStringLiteral("id"), id);
-    dm_.execute(sql::UpdateEntry, values);
-    writeDays({before.key, entry.key}, before.day);
-    tx.commit();
+    Batch finish(dm_.ADO_DB);
+    finish.add(sql::UpdateEntry, values);
+    writeDays({before.key, entry.key}, before.day, finish);
+    if (refresh)
+        refresh(finish);
+    finish.runAndCommit(tx);
 }
 
 void HouseholdStore::remove(int id) {
@@ -87,9 +92,10 @@ void HouseholdStore::remove(int id) {
     const Place before = placeOf(id);
     if (!before.found)
         return;
-    dm_.execute(sql::DeleteEntry, {{QStringLiteral("id"), id}});
-    writeDays({before.key}, before.day);
-    tx.commit();
+    Batch finish(dm_.ADO_DB);
+    finish.add(sql::DeleteEntry, {{QStringLiteral("id"), id}});
+    writeDays({before.key}, before.day, finish);
+    finish.runAndCommit(tx);
 }
 
 int HouseholdStore::recomputeAveragePrices(int month, int year) {

@@ -6,6 +6,8 @@
 
 #include <QDate>
 
+#include <functional>
+
 namespace sdelka {
 
 // A household-works or average-piecework entry as it is written: hours of one worker on one
@@ -25,10 +27,14 @@ class HouseholdStore {
 public:
     explicit HouseholdStore(TDataModule6& dm) : dm_(dm) {}
 
+    // Adds the reads of a screen's list to a write's last round trip, so the list shows the
+    // write without a round trip of its own.
+    using Refresh = std::function<void(Batch& batch)>;
+
     // A new entry (always of shift 1); returns its id.
-    int insert(const HouseholdEntry& entry);
+    int insert(const HouseholdEntry& entry, const Refresh& refresh = {});
     // A changed entry keeps its day; the day is recomputed under the old keys and the new ones.
-    void update(int id, const HouseholdEntry& entry);
+    void update(int id, const HouseholdEntry& entry, const Refresh& refresh = {});
     // The day of the deleted entry's keys is recomputed: emptied when no entry is left.
     void remove(int id);
 
@@ -44,7 +50,7 @@ private:
     };
     Place placeOf(int id);
     // Locks the workers' months and writes the day under each key.
-    void writeDays(std::vector<HouseholdKey> keys, const QDate& day);
+    void writeDays(std::vector<HouseholdKey> keys, const QDate& day, Batch& batch);
 
     TDataModule6& dm_;
 };

@@ -100,7 +100,9 @@ TEST_F(BatchTest, OneRoundTripForATransactionAndNothingLeftOfARefusedOne) {
     EXPECT_EQ(relay_->turns(), 1);
     EXPECT_FALSE(far.inTransaction());
 
-    // A refused statement stops the rest and the transaction leaves nothing.
+    // A refused statement stops the rest and the transaction leaves nothing, but a session's
+    // setting sent with it stays.
+    far.setSessionValue(QStringLiteral("sdelka.role"), QStringLiteral("мастер"));
     for (const bool inTransaction : {true, false}) {
         SCOPED_TRACE(inTransaction ? "in a transaction" : "on its own");
         try {
@@ -122,6 +124,11 @@ TEST_F(BatchTest, OneRoundTripForATransactionAndNothingLeftOfARefusedOne) {
         EXPECT_EQ(scalar(count).toInt(), 2);
         // The connection goes on: its next transaction writes.
         EXPECT_EQ(readInt(far, count, QStringLiteral("cnt")), 2);
+        EXPECT_EQ(readInt(far,
+                          QStringLiteral("select (current_setting('sdelka.role')='мастер')::int "
+                                         "as set"),
+                          QStringLiteral("set")),
+                  1);
     }
     // A transaction that sends nothing costs nothing.
     relay_->resetTurns();

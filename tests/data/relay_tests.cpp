@@ -117,6 +117,7 @@ TEST_F(RelayTest, CountsOneTurnPerRequestAndItsAnswer) {
     };
     Database db(QStringLiteral("relayed"));
     db.open(relayed());
+    db.connection(); // the session's settings, which wait for the first statement, sent
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         relay_->resetTurns();
@@ -203,6 +204,7 @@ TEST_F(RelayTest, SilentLinkStaysOpenAndPassesNothing) {
 TEST_F(RelayTest, DroppedConnectionsEndAtBothEnds) {
     Database db(QStringLiteral("relayed"));
     db.open(relayed());
+    db.connection(); // the session's settings, which wait for the first statement, sent
     Pg conn = pgThroughRelay("relay_drop");
     ASSERT_TRUE(selectOne(conn.get()));
     const QString sessions = "select count(*) from pg_stat_activity where "

@@ -227,6 +227,7 @@ TEST_F(HouseholdScreensTest, EntriesAreAddedChangedAndDeletedWithTheirPricesAndM
         });
         EXPECT_EQ(entries(), QStringList{"2/7777/50/2026-12-05/6/256.80/1/1"});
         EXPECT_EQ(householdRows(), QStringList{"2/7777/1/50/12.2026: 5=6"});
+        EXPECT_EQ(list->fatigue.field("fio").toString(), "Петров П.П.");
 
         // No deletes the question away; Yes deletes the entry and empties its day.
         log.answer({Answer::No, Answer::Yes});
