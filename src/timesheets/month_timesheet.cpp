@@ -2,6 +2,7 @@
 
 #include "core/calendar.h"
 #include "core/wording.h"
+#include "data/batch.h"
 #include "data/reserved_ids.h"
 #include "positions/month_close.h"
 #include "timesheets/timesheet_statements.h"
@@ -54,15 +55,23 @@ void bindMonth(DataSet& timesheet, TimesheetMode mode, int month, int year) {
 }
 
 MonthTotals readMonthTotals(TDataModule6& dm, int month, int year) {
+    Batch batch(dm.ADO_DB);
+    const MonthTotalsRead totals(dm, month, year, batch);
+    batch.run();
+    return totals.totals();
+}
+
+MonthTotalsRead::MonthTotalsRead(TDataModule6& dm, int month, int year, Batch& batch)
+    : totals_(dm.ADO_DB, QStringLiteral("totals"), sql::MonthTotals) {
     const MonthRange range = monthRange(month, year);
-    DataSet totals(dm.ADO_DB, QStringLiteral("totals"), sql::MonthTotals);
-    totals.setParam(QStringLiteral("first"), range.first);
-    totals.setParam(QStringLiteral("next"), range.next);
-    totals.open();
-    const MonthTotals result{
-        totals.money(QStringLiteral("price")), totals.money(QStringLiteral("price7")),
-        totals.money(QStringLiteral("price8")), totals.money(QStringLiteral("all_price"))};
-    return result;
+    totals_.setParam(QStringLiteral("first"), range.first);
+    totals_.setParam(QStringLiteral("next"), range.next);
+    batch.open(totals_);
+}
+
+MonthTotals MonthTotalsRead::totals() const {
+    return {totals_.money(QStringLiteral("price")), totals_.money(QStringLiteral("price7")),
+            totals_.money(QStringLiteral("price8")), totals_.money(QStringLiteral("all_price"))};
 }
 
 void writeMonthHeading(SpreadsheetWriter& writer, Database& db, int month, int year, int nameColumn,

@@ -42,6 +42,15 @@ struct MonthTotals {
     Money all;
 };
 MonthTotals readMonthTotals(TDataModule6& dm, int month, int year);
+// The totals read with other statements: they are there once the batch has run.
+class MonthTotalsRead {
+public:
+    MonthTotalsRead(TDataModule6& dm, int month, int year, Batch& batch);
+    MonthTotals totals() const;
+
+private:
+    DataSet totals_;
+};
 
 // The heading every month spreadsheet starts with: the month and year bold on row 1, then on
 // row 2 "Фамилия И.О." in the name column and the day numbers 1 to 31 (as numbers) from the

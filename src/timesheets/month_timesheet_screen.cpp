@@ -2,6 +2,7 @@
 
 #include "core/calendar.h"
 #include "core/wording.h"
+#include "data/batch.h"
 #include "positions/hours_ledger.h"
 #include "positions/month_close.h"
 #include "spreadsheet/export_result.h"
@@ -138,8 +139,7 @@ void TForm27::prepare(TimesheetMode mode, const QDate& month) {
     Button2->setText(QStringLiteral("Excel"));
     DBGrid->setDataSet(TabelSet);
     ComboBox1->setCurrentIndex(month.month() - 1);
-    loadYears(cb_year, q_year, month.year());
-    selectMonth();
+    showMonth(month.year(), true);
 }
 
 void TForm27::open(TimesheetMode mode) {
@@ -178,20 +178,38 @@ void TForm27::layColumns() {
 
 void TForm27::selectMonth() {
     TabelSet->close();
-    if (cb_year->currentIndex() < 0)
-        return;
-    bindMonth(*TabelSet, Tag, chosenMonth(), chosenYear());
-    TabelSet->open();
-    showTotals();
+    if (cb_year->currentIndex() >= 0)
+        showMonth(chosenYear(), false);
+}
+
+void TForm27::showMonth(int year, bool withYears) {
+    TabelSet->close();
+    const int month = chosenMonth();
+    Batch batch(dm_.ADO_DB);
+    if (withYears)
+        askYears(q_year, batch);
+    bindMonth(*TabelSet, Tag, month, year);
+    batch.open(*TabelSet);
+    const MonthTotalsRead totals(dm_, month, year, batch);
+    const MonthStateRead state(dm_, QDate(year, month, 1), batch);
+    batch.run();
+    if (withYears) {
+        fillYears(cb_year, q_year, year);
+        // A year without ledger rows is not offered: the box has chosen its last year instead.
+        if (chosenYear() != year) {
+            selectMonth();
+            return;
+        }
+    }
+    showTotals(totals.totals());
     layColumns();
     // A closed month's ledger is not rebuilt: the rebuild would be refused anyway.
-    const QString closed = closedNoteOf(dm_.ADO_DB, chosenMonth(), chosenYear());
+    const QString closed = closedNote(state.state());
     showAlert(ClosedLabel, closed);
     enableUnlessRestricted(Button3, closed.isEmpty());
 }
 
-void TForm27::showTotals() {
-    const MonthTotals totals = readMonthTotals(dm_, chosenMonth(), chosenYear());
+void TForm27::showTotals(const MonthTotals& totals) {
     const QLocale locale;
     price->setText(totals.piecework.toString(locale));
     price7->setText(totals.household.toString(locale));
@@ -229,7 +247,7 @@ void TForm27::rebuild() {
         throw;
     }
     done();
-    showTotals();
+    showTotals(readMonthTotals(dm_, month, year));
     showInformation(
         rebuiltText(ComboBox1->currentText() + QLatin1Char(' ') + QString::number(year), rows),
         QStringLiteral("Перестроить"));

@@ -64,7 +64,10 @@ public:
 
 private:
     void layColumns();
-    void showTotals();
+    // The month's lines, totals and state in one round trip, and the years of the year box
+    // with them when asked.
+    void showMonth(int year, bool withYears);
+    void showTotals(const MonthTotals& totals);
 
     TDataModule6& dm_;
     SpreadsheetWriter writer_;

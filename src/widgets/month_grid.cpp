@@ -2,6 +2,8 @@
 
 #include "widgets/controls.h"
 
+#include "data/batch.h"
+
 namespace sdelka {
 
 std::optional<QColor> dayTitleColour(DayColumn column) {
@@ -53,9 +55,19 @@ QComboBox* monthBox(const char* name) {
 }
 
 void loadYears(QComboBox* box, DataSet& years, int year) {
+    Batch batch(years.database());
+    askYears(years, batch);
+    batch.run();
+    fillYears(box, years, year);
+}
+
+void askYears(DataSet& years, Batch& batch) {
     years.close();
     years.setParam(QStringLiteral("current_year"), QDate::currentDate().year());
-    years.open();
+    batch.open(years);
+}
+
+void fillYears(QComboBox* box, const DataSet& years, int year) {
     box->clear();
     for (int r = 0; r < years.recordCount(); ++r) {
         const int y = years.value(r, QStringLiteral("year")).toInt();

@@ -12,6 +12,8 @@
 
 namespace sdelka {
 
+class Batch;
+
 // Day titles of a month grid: red on a weekend, silver past the month's end.
 inline const QColor WeekendRed(255, 0, 0);
 inline const QColor Silver(192, 192, 192);
@@ -34,5 +36,9 @@ QComboBox* monthBox(const char* name);
 // parameter as the caller set it) into the year box and chooses the year, or the last year
 // offered when it is not among them.
 void loadYears(QComboBox* box, DataSet& years, int year);
+// The same in two steps, the years read with other statements: askYears adds their statement to
+// the batch, fillYears fills the box once the batch has run.
+void askYears(DataSet& years, Batch& batch);
+void fillYears(QComboBox* box, const DataSet& years, int year);
 
 } // namespace sdelka
