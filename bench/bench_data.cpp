@@ -60,7 +60,33 @@ void superuserExec(const QString& database, const QString& sql) {
     QSqlDatabase::removeDatabase(name);
 }
 
+QString driverName(const ConnectionSettings& s) {
+    return QStringLiteral("bench-driver-%1-%2-%3").arg(s.server).arg(s.port).arg(s.database);
+}
+
 } // namespace
+
+QSqlDatabase driverConnection(Database& db) {
+    const ConnectionSettings& s = db.settings();
+    const QString name = driverName(s);
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name);
+    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    connection.setHostName(s.server);
+    connection.setPort(s.port);
+    connection.setDatabaseName(s.database);
+    connection.setUserName(s.user);
+    connection.setPassword(s.password);
+    if (!connection.open())
+        throw std::runtime_error(connection.lastError().text().toStdString());
+    QSqlQuery q(connection);
+    if (!q.exec(QStringLiteral(
+            "select set_config('DateStyle', 'ISO, DMY', false), set_config('jit', 'off', false), "
+            "set_config('work_mem', case when pg_size_bytes(current_setting('work_mem'))<16*1024*"
+            "1024 then '16MB' else current_setting('work_mem') end, false)")))
+        throw std::runtime_error(q.lastError().text().toStdString());
+    return connection;
+}
 
 BenchDatabase::BenchDatabase(const QString& name) : name_(name) {
     superuserExec(QStringLiteral("postgres"),
@@ -72,7 +98,7 @@ BenchDatabase::BenchDatabase(const QString& name) : name_(name) {
     // Generated rows are not history: millions of them would be journalled one by one and slow
     // every fill. A benchmark that measures the journal turns it on after its fill.
     setJournal(false);
-    db_ = std::make_unique<Database>(QStringLiteral("bench-") + name);
+    db_ = std::make_unique<Database>();
     ConnectionSettings s;
     s.database = name;
     s.server = benchHost();
@@ -81,6 +107,10 @@ BenchDatabase::BenchDatabase(const QString& name) : name_(name) {
 }
 
 BenchDatabase::~BenchDatabase() {
+    if (const QString driver = driverName(db_->settings()); QSqlDatabase::contains(driver)) {
+        QSqlDatabase::database(driver, false).close();
+        QSqlDatabase::removeDatabase(driver);
+    }
     dm_.reset();
     db_.reset();
     superuserExec(QStringLiteral("postgres"),

@@ -4,6 +4,7 @@
 #include "positions/position_store.h"
 
 #include <QDate>
+#include <QSqlDatabase>
 #include <QString>
 #include <benchmark/benchmark.h>
 
@@ -56,6 +57,11 @@ private:
 };
 
 QString benchHost();
+
+// The same database through Qt's own PostgreSQL driver, its session set as the program sets its
+// own (date style, no JIT, the work memory): the bare statements the program's are measured
+// against run on it. Opened on first use, closed with its benchmark database.
+QSqlDatabase driverConnection(Database& db);
 
 // Times `sdelka export KIND --month MM.YYYY --out FILE` on a benchmark database, run in this
 // process as the command runs it; the file must be written each time. The last file is handed

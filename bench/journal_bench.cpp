@@ -224,7 +224,7 @@ void openJournalBareSelect(benchmark::State& state) {
         BenchDatabase& table = journalTable();
         const JournalFilter f = screenFilter();
         // Prepared once for the connection, as the screen's statement is, and read forward.
-        QSqlQuery q(table.db().connection());
+        QSqlQuery q(driverConnection(table.db()));
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!q.prepare(QStringLiteral(

@@ -1,6 +1,7 @@
 #include "ledger_rows.h"
 
 #include "bench_checks.h"
+#include "bench_data.h"
 
 #include <QSqlError>
 #include <QStringList>
@@ -71,7 +72,7 @@ void RebuiltLedgers::keep(benchmark::State& state, const std::string& way, Ledge
 namespace {
 
 QSqlQuery prepared(Database& db, const QString& sql, const QVariantMap& params) {
-    QSqlQuery query(db.connection());
+    QSqlQuery query(driverConnection(db));
     if (!query.prepare(sql))
         throw std::runtime_error(query.lastError().text().toStdString());
     for (auto it = params.begin(); it != params.end(); ++it) {
@@ -89,7 +90,7 @@ BareRebuild::BareRebuild(Database& db, const QString& remove, const QString& ins
     : db_(&db), remove_(prepared(db, remove, params)), insert_(prepared(db, insert, params)) {}
 
 void BareRebuild::run() {
-    QSqlDatabase& connection = db_->connection();
+    QSqlDatabase connection = driverConnection(*db_);
     if (!connection.transaction())
         throw std::runtime_error(connection.lastError().text().toStdString());
     for (QSqlQuery* query : {&remove_, &insert_}) {

@@ -84,16 +84,19 @@ int unacceptedInTable(BenchDatabase& table) {
 struct PlannedEachTime {
     Database& db;
     explicit PlannedEachTime(Database& d) : db(d) {
+        db.setSessionValue(QStringLiteral("plan_cache_mode"), QStringLiteral("force_custom_plan"));
         run(QStringLiteral("set plan_cache_mode = force_custom_plan"));
     }
     ~PlannedEachTime() {
         try {
+            db.setSessionValue(QStringLiteral("plan_cache_mode"), QStringLiteral("auto"));
             run(QStringLiteral("reset plan_cache_mode"));
         } catch (const std::exception&) {
         }
     }
+    // On the driver's connection, where the bare statements run.
     void run(const QString& sql) {
-        QSqlQuery q(db.connection());
+        QSqlQuery q(driverConnection(db));
         if (!q.exec(sql))
             throw std::runtime_error(q.lastError().text().toStdString());
     }

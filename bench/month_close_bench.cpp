@@ -63,7 +63,7 @@ const QString BareFigures = QStringLiteral(
 
 // The figures the latest close of the month kept.
 Figures closedFigures(Database& db) {
-    QSqlQuery q(db.connection());
+    QSqlQuery q(driverConnection(db));
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!q.prepare(QStringLiteral(

@@ -84,7 +84,7 @@ void loadDayListsAsDoubles(benchmark::State& state) {
         std::vector<QSqlQuery> lists;
         for (int shift = 1; shift <= 4; ++shift) {
             const PositionalStatement statement = toPositional(dm.shiftList(shift).sql());
-            QSqlQuery query(table.db().connection());
+            QSqlQuery query(driverConnection(table.db()));
             query.setForwardOnly(true);
             query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
             if (!query.prepare(statement.sql))

@@ -226,7 +226,7 @@ const std::vector<Report>& reports() {
 }
 
 QSqlQuery plainQuery(Database& db, const Report& r, const ReportPeriod& period) {
-    QSqlQuery query(db.connection());
+    QSqlQuery query(driverConnection(db));
     query.setForwardOnly(true);
     // Numeric sums come as the server's exact text, as the program reads them.
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);

@@ -370,7 +370,7 @@ void whileShown(QDialog& dialog, const std::function<void()>& open,
 class Program {
 public:
     explicit Program(BenchDatabase& table) {
-        db_ = std::make_unique<Database>(QStringLiteral("bench-program"));
+        db_ = std::make_unique<Database>();
         dm_ = std::make_unique<TDataModule6>(*db_);
         dm_->setReporter([](const QString& text) { showError(text); });
         db_->open(table.settingsThrough(RelayHost, relay().port()));

@@ -106,7 +106,7 @@ Rows readSums(QSqlQuery& query) {
 }
 
 QSqlQuery monthQuery(Database& db, const QString& sql, int kind) {
-    QSqlQuery query(db.connection());
+    QSqlQuery query(driverConnection(db));
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!query.prepare(sql))

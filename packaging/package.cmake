@@ -91,11 +91,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the program links come from dpkg-shlibdeps (Qt's window system plugins come with
-# libqt6gui6); these are loaded at run time: Qt's PostgreSQL driver, Qt's own Russian texts, the
-# report fonts.
+# libqt6gui6, libpq5 among them); these are loaded at run time: Qt's own Russian texts, the report
+# fonts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-psql, qt6-translations-l10n, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, postgresql-client")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "piecework payroll for a production shop")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

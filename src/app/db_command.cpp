@@ -148,7 +148,7 @@ int runDb(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     }
     try {
         const Options o = readOptions(arguments);
-        Database db(QStringLiteral("db"));
+        Database db;
         try {
             db.open(o.connection);
         } catch (const DatabaseError& e) {

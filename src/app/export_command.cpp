@@ -330,7 +330,7 @@ Written write(const Options& o) {
     if (!QFileInfo(target.absolutePath()).isDir())
         throw ExportFailure{QStringLiteral("Нельзя записать в папку %1: её нет.")
                                 .arg(QDir::toNativeSeparators(target.absolutePath()))};
-    Database db(QStringLiteral("export"));
+    Database db;
     try {
         db.open(o.connection);
     } catch (const DatabaseError& e) {

@@ -1,8 +1,6 @@
 #include "data/database.h"
 
 #include <QDateTime>
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QVariant>
 
 #include <libpq-fe.h>
@@ -19,17 +17,6 @@
 #include <utility>
 
 namespace sdelka {
-
-namespace {
-
-// The driver leaves the end of a statement read row by row for its next statement to take; a
-// statement sent past the driver takes it first.
-void settle(PGconn* conn) {
-    while (PGresult* r = PQgetResult(conn))
-        PQclear(r);
-}
-
-} // namespace
 
 ConnectionSettings ConnectionSettings::fromArguments(const QStringList& arguments) {
     ConnectionSettings s;
@@ -92,7 +79,7 @@ private:
 };
 
 Waiting::Waiting(Database& db) : watch_(*db.watch_) {
-    PGconn* conn = db.handle();
+    PGconn* conn = db.conn_;
     const int socket = conn ? PQsocket(conn) : -1;
     if (socket < 0)
         return;
@@ -111,15 +98,10 @@ Waiting::~Waiting() {
     watch_.changed.notify_all();
 }
 
-Database::Database(const QString& connectionName)
-    : name_(connectionName), watch_(std::make_unique<DeadLinkWatch>()) {
-    db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
-}
+Database::Database() : watch_(std::make_unique<DeadLinkWatch>()) {}
 
 Database::~Database() {
-    db_.close();
-    db_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name_);
+    close();
 }
 
 bool Database::logSql() {
@@ -137,13 +119,12 @@ void Database::prepare(const QString& numberedSql) {
     if (prepared_.contains(numberedSql))
         return;
     sendPendingSession();
-    PGconn* conn = handle();
+    PGconn* conn = conn_;
     const QByteArray name = "sdelka_" + QByteArray::number(++preparedNames_);
     countRoundTrip();
     PGresult* result = nullptr;
     {
         const Waiting waiting(*this);
-        settle(conn);
         result = PQprepare(conn, name.constData(), numberedSql.toUtf8().constData(), 0, nullptr);
     }
     const bool prepared = result && PQresultStatus(result) == PGRES_COMMAND_OK;
@@ -158,27 +139,57 @@ void Database::prepare(const QString& numberedSql) {
 }
 
 void Database::connect() {
-    db_.close();
-    db_.setDatabaseName(settings_.database);
-    db_.setHostName(settings_.server);
-    db_.setPort(settings_.port);
-    db_.setUserName(settings_.user);
-    db_.setPassword(settings_.password);
+    close();
     // Keepalives find a link whose far end went away within about 15 seconds, and so does the
-    // limit on data sent and not acknowledged.
-    db_.setConnectOptions(
-        QStringLiteral("sslmode=%1;connect_timeout=%2;application_name=sdelka;keepalives=1;"
-                       "keepalives_idle=5;keepalives_interval=3;keepalives_count=3;"
-                       "tcp_user_timeout=%3")
-            .arg(settings_.sslMode)
-            .arg(qBound(2, settings_.deadLinkSeconds, 10))
-            .arg(settings_.deadLinkSeconds * 1000));
+    // limit on data sent and not acknowledged. The connection is the program's own: opening it
+    // costs the handshake alone, and the session's settings go with the first statements.
+    const QByteArray port = QByteArray::number(settings_.port);
+    const QByteArray timeout = QByteArray::number(qBound(2, settings_.deadLinkSeconds, 10));
+    const QByteArray userTimeout = QByteArray::number(settings_.deadLinkSeconds * 1000);
+    const QByteArray host = settings_.server.toUtf8(), database = settings_.database.toUtf8(),
+                     user = settings_.user.toUtf8(), password = settings_.password.toUtf8(),
+                     sslMode = settings_.sslMode.toUtf8();
+    const char* const keywords[] = {"host",
+                                    "port",
+                                    "dbname",
+                                    "user",
+                                    "password",
+                                    "sslmode",
+                                    "connect_timeout",
+                                    "application_name",
+                                    "client_encoding",
+                                    "keepalives",
+                                    "keepalives_idle",
+                                    "keepalives_interval",
+                                    "keepalives_count",
+                                    "tcp_user_timeout",
+                                    nullptr};
+    const char* const values[] = {host.constData(),
+                                  port.constData(),
+                                  database.constData(),
+                                  user.constData(),
+                                  password.constData(),
+                                  sslMode.constData(),
+                                  timeout.constData(),
+                                  "sdelka",
+                                  "UTF8",
+                                  "1",
+                                  "5",
+                                  "3",
+                                  "3",
+                                  userTimeout.constData(),
+                                  nullptr};
     {
         std::lock_guard lock(watch_->mutex);
         watch_->fired = false;
     }
-    if (!db_.open())
-        throw DatabaseError(lostText(db_.lastError().text()));
+    PGconn* conn = PQconnectdbParams(keywords, values, 0);
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString text = QString::fromUtf8(PQerrorMessage(conn));
+        PQfinish(conn);
+        throw DatabaseError(lostText(text));
+    }
+    conn_ = conn;
     prepared_.clear();
     lost_ = false;
     transactionDepth_ = 0;
@@ -231,17 +242,8 @@ void Database::sendPendingSession() {
     }
 }
 
-pg_conn* Database::handle() const {
-    const QVariant handle = db_.driver() ? db_.driver()->handle() : QVariant();
-    // The driver registers the pointer under the struct's name, older builds under the typedef.
-    if (handle.isValid() &&
-        (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
-        return *static_cast<PGconn* const*>(handle.constData());
-    return nullptr;
-}
-
 QString Database::literal(const QString& text) const {
-    PGconn* conn = handle();
+    PGconn* conn = conn_;
     const QByteArray utf8 = text.toUtf8();
     char* quoted = conn ? PQescapeLiteral(conn, utf8.constData(), size_t(utf8.size())) : nullptr;
     if (!quoted)
@@ -268,7 +270,7 @@ QString Database::settingsSelect(const QMap<QString, QString>& values, bool loca
 }
 
 void Database::run(const QByteArray& sql) {
-    PGconn* conn = handle();
+    PGconn* conn = conn_;
     if (!conn)
         throw DatabaseError(lostText(QStringLiteral("соединение закрыто")));
     sendPendingSession();
@@ -278,7 +280,6 @@ void Database::run(const QByteArray& sql) {
     PGresult* last = nullptr;
     {
         const Waiting waiting(*this);
-        settle(conn);
         if (PQsendQuery(conn, sql.constData()) == 1) {
             // Every result is read, the last one kept: an error stops the statements after it.
             while (PGresult* r = PQgetResult(conn)) {
@@ -320,37 +321,32 @@ void Database::setTransactionValue(const QString& name, const QString& value) {
 
 void Database::close() {
     prepared_.clear();
-    db_.close();
+    if (conn_)
+        PQfinish(conn_);
+    conn_ = nullptr;
     transactionDepth_ = 0;
     beginPending_ = false;
 }
 
 bool Database::isOpen() const {
-    return db_.isOpen() && !lost_;
+    return conn_ && !lost_;
 }
 
-bool Database::connectionLost(const QSqlError& error) {
-    if (!db_.isOpen() || error.type() == QSqlError::ConnectionError)
-        return true;
+bool Database::connectionLost(const QString& state) const {
     // Connection exceptions and the server's shutdown or termination of this session.
-    const QString state = error.nativeErrorCode();
-    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
-        return true;
-    PGconn* conn = handle();
-    return conn == nullptr || PQstatus(conn) == CONNECTION_BAD;
+    return !conn_ || PQstatus(conn_) != CONNECTION_OK || state.startsWith(QLatin1String("08")) ||
+           state.startsWith(QLatin1String("57P"));
 }
 
 void Database::ensureConnected() {
-    if (lost_ || !db_.isOpen())
+    if (lost_ || !conn_)
         connect();
 }
 
-void Database::noteFailure(const QSqlError& error) {
-    if (connectionLost(error)) {
-        lost_ = true;
-        transactionDepth_ = 0;
-        beginPending_ = false;
-    }
+void Database::execute(const QString& sql) {
+    ensureConnected();
+    sendPendingBegin();
+    run(sql.toUtf8());
 }
 
 QString Database::lostText(const QString& driverText) const {
@@ -368,23 +364,19 @@ QString Database::lostText(const QString& driverText) const {
     return sentence + QLatin1Char('\n') + driverText.trimmed();
 }
 
-DatabaseError Database::failure(const QSqlError& error) {
-    noteFailure(error);
-    if (lost_)
-        return DatabaseError(lostText(error.text()));
+DatabaseError Database::rawFailure(const QString& driverText, const QString& state) {
+    if (connectionLost(state)) {
+        lost_ = true;
+        transactionDepth_ = 0;
+        beginPending_ = false;
+        return DatabaseError(lostText(driverText));
+    }
     // The server's own limit on a statement.
-    if (error.nativeErrorCode() == QLatin1String("57014"))
+    if (state == QLatin1String("57014"))
         return DatabaseError(QStringLiteral("Сервер прервал запрос: он шел дольше %1 с.\n%2")
                                  .arg(settings_.statementSeconds)
-                                 .arg(error.text().trimmed()));
-    return DatabaseError(error.text());
-}
-
-DatabaseError Database::rawFailure(const QString& driverText, const QString& state) {
-    const QSqlError::ErrorType type = handle() && PQstatus(handle()) == CONNECTION_OK
-                                          ? QSqlError::StatementError
-                                          : QSqlError::ConnectionError;
-    return failure(QSqlError(QString(), driverText.trimmed(), type, state));
+                                 .arg(driverText.trimmed()));
+    return DatabaseError(driverText.trimmed());
 }
 
 void Database::begin() {
@@ -582,7 +574,7 @@ Database::Answer answerOf(const PGresult* result) {
 std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& statements,
                                                      bool commit) {
     ensureConnected();
-    PGconn* conn = handle();
+    PGconn* conn = conn_;
     if (!conn)
         throw DatabaseError(lostText(QStringLiteral("соединение закрыто")));
     const bool ending = commit && transactionDepth_ == 1;
@@ -596,7 +588,6 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
     };
     std::vector<Expected> expected;
     const Waiting waiting(*this);
-    settle(conn);
     if (PQenterPipelineMode(conn) != 1)
         throw rawFailure(QString::fromUtf8(PQerrorMessage(conn)), {});
     auto plain = [&](const QByteArray& sql) {
@@ -659,7 +650,6 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
     countRoundTrip();
 
     std::vector<Answer> answers(statements.size());
-    std::vector<bool> started(statements.size(), false);
     QString error;
     QString state;
     std::size_t errorAt = 0;
@@ -691,21 +681,9 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
                     state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
                 } else if (status == PGRES_COMMAND_OK && e.step == Step::Prepare) {
                     prepared_.insert(statements[std::size_t(e.index)].numberedSql, e.name);
-                } else if ((status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK ||
-                            status == PGRES_SINGLE_TUPLE) &&
+                } else if ((status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) &&
                            e.step == Step::Statement) {
-                    // The driver's row-by-row mode may outlast its own statement: rows then
-                    // come one result each, before the statement's last result.
-                    Answer part = answerOf(r);
-                    Answer& answer = answers[std::size_t(e.index)];
-                    if (!started[std::size_t(e.index)]) {
-                        answer = std::move(part);
-                        started[std::size_t(e.index)] = true;
-                    } else {
-                        for (auto& row : part.rows)
-                            answer.rows.push_back(std::move(row));
-                        answer.affected = part.affected;
-                    }
+                    answers[std::size_t(e.index)] = answerOf(r);
                 }
             }
             PQclear(r);

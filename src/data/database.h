@@ -2,9 +2,6 @@
 
 #include <QHash>
 #include <QMap>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -59,32 +56,29 @@ struct ConnectionSettings {
     static ConnectionSettings fromArguments(const QStringList& arguments);
 };
 
-// The program's single connection. A statement that finds the connection lost raises the
-// driver's text and marks it; the next statement connects again first, so a server that comes
+// The program's single connection, over libpq. A statement that finds the connection lost raises
+// the driver's text and marks it; the next statement connects again first, so a server that comes
 // back is used without restarting the program.
 class Database {
 public:
-    explicit Database(const QString& connectionName = QStringLiteral("sdelka"));
+    Database();
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     void open(const ConnectionSettings& settings);
+    const ConnectionSettings& settings() const { return settings_; }
     void close();
     bool isOpen() const;
 
     // Reconnects when the last statement found the connection lost. Throws DatabaseError when
     // the server is still away.
     void ensureConnected();
-    // Called after a statement failed: marks the connection lost when the server has gone.
-    void noteFailure(const QSqlError& error);
 
-    // The driver's connection, the session's settings and a transaction begun sent first.
-    QSqlDatabase& connection() {
-        sendPendingSession();
-        sendPendingBegin();
-        return db_;
-    }
+    // Sends statements as they are written, without parameters and not prepared (the schema's
+    // own), after the BEGIN of a transaction not yet sent; the first one refused throws
+    // DatabaseError.
+    void execute(const QString& sql);
     // Prepares the statement (placeholders $1, $2, ...) on the server for the connection's life,
     // as its first sending would; a statement sent again is not prepared again. Throws
     // DatabaseError when the server refuses it.
@@ -134,30 +128,26 @@ private:
     // Sends the BEGIN of a transaction begun but not yet sent: a transaction's BEGIN goes with
     // its first statement.
     void sendPendingBegin();
-    // The DatabaseError of a failed statement: the connection marked lost when the server has
-    // gone, and then a Russian sentence before the driver's text.
-    DatabaseError failure(const QSqlError& error);
     void applySessionSettings();
     // The statement that sets the session's settings not yet sent; empty when none wait.
     QString pendingSessionSelect() const;
     // Sends the session's settings that wait, on their own.
     void sendPendingSession();
-    bool connectionLost(const QSqlError& error);
-    // The driver's connection, or null when there is none.
-    pg_conn* handle() const;
+    // Whether a statement refused with that state found the connection gone.
+    bool connectionLost(const QString& state) const;
     // Sends one text of plain statements; the first one refused throws DatabaseError.
     void run(const QByteArray& sql);
     QString settingsSelect(const QMap<QString, QString>& values, bool local,
                            const QString& alsoSelect = {}) const;
-    // The error of a raw statement or pipeline: marks the connection lost when it is.
+    // The DatabaseError of a refused statement or pipeline: the connection marked lost when the
+    // server has gone, and then a Russian sentence before the driver's text.
     DatabaseError rawFailure(const QString& driverText, const QString& state);
     QString lostText(const QString& driverText) const;
     friend class Waiting;
     // The text as a quoted literal of the server's syntax.
     QString literal(const QString& text) const;
 
-    QString name_;
-    QSqlDatabase db_;
+    pg_conn* conn_ = nullptr;
     ConnectionSettings settings_;
     QMap<QString, QString> sessionValues_;
     QMap<QString, QString> transactionValues_;

@@ -4,8 +4,6 @@
 #include "data/database.h"
 
 #include <QLocale>
-#include <QSqlField>
-#include <QSqlRecord>
 
 namespace sdelka {
 

@@ -6,8 +6,6 @@
 #include "data/schema_statements.h"
 
 #include <QHash>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,15 +16,11 @@ namespace {
 
 // Sends one statement of the script as it is written: DDL has no parameters and is not prepared.
 void send(Database& db, const QString& statement) {
-    if (Database::logSql())
-        std::fprintf(stderr, "SQL: %s\n", statement.toUtf8().constData());
-    db.countRoundTrip();
-    QSqlQuery query(db.connection());
-    if (!query.exec(statement)) {
-        const QSqlError error = query.lastError();
-        db.noteFailure(error);
+    try {
+        db.execute(statement);
+    } catch (const DatabaseError& e) {
         throw DatabaseError(QStringLiteral("%1: %2").arg(
-            statement.section(QLatin1Char('\n'), 0, 0).simplified(), error.text().simplified()));
+            statement.section(QLatin1Char('\n'), 0, 0).simplified(), e.text().simplified()));
     }
 }
 

@@ -88,8 +88,8 @@ TEST_F(PackageTest, InstallsFromTheBuildTreeAndRunsFromUsrBin) {
         checked.out.contains(QRegularExpression("^[EW]: ", QRegularExpression::MultilineOption)))
         << checked.out.toStdString();
     const QString depends = run("dpkg-deb", {"-f", dir.filePath(deb), "Depends"}).out;
-    for (const char* package : {"libqt6sql6-psql", "qt6-translations-l10n", "fonts-liberation2",
-                                "libqt6widgets6", "libpq5"})
+    for (const char* package :
+         {"qt6-translations-l10n", "fonts-liberation2", "libqt6widgets6", "libpq5"})
         EXPECT_TRUE(depends.contains(package)) << package << ": " << depends.toStdString();
 
     const auto remove = qScopeGuard([] {

@@ -67,7 +67,7 @@ TEST_F(CatalogStoreTest, WorkstationsWritingOneNameAtOnceLeaveOneRow) {
         std::vector<std::thread> workstations;
         for (int w = 0; w < Workstations; ++w)
             workstations.emplace_back([&, w] {
-                Database db(QString("workstation%1").arg(w));
+                Database db;
                 db.open(settings());
                 TDataModule6 dm(db);
                 for (int round = 0; round < Rounds; ++round) {

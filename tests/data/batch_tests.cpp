@@ -31,7 +31,7 @@ protected:
     Database& throughRelay(int statementSeconds = 60, int deadLinkSeconds = 15) {
         relay_ = std::make_unique<sdelka::testing::Relay>(
             (testHost() + QStringLiteral("/.s.PGSQL.5432")).toStdString());
-        far_ = std::make_unique<Database>(QStringLiteral("far"));
+        far_ = std::make_unique<Database>();
         ConnectionSettings s = settings();
         s.server = QStringLiteral("127.0.0.1");
         s.port = relay_->port();

@@ -49,7 +49,7 @@ TEST_F(DatabaseTest, TextsWithQuotesAndBackslashesAreStoredAsTyped) {
 
 TEST_F(DatabaseTest, DateTextsReadAsDayMonthYearWhateverTheServerDefault) {
     exec(QString("alter database %1 set datestyle = 'SQL, MDY'").arg(dbName_));
-    Database other(QStringLiteral("other"));
+    Database other;
     other.open(settings());
     TDataModule6 dm(other);
     EXPECT_EQ(dm.readInt("select extract(month from '01.3.2024'::date) m", "m"), 3);

@@ -115,16 +115,14 @@ TEST_F(RelayTest, CountsOneTurnPerRequestAndItsAnswer) {
         {"two statements sent and answered together", {"select 1; select 2"}, 1},
         {"an answer long enough to arrive in many pieces", {"select repeat('x', 2000000)"}, 1},
     };
-    Database db(QStringLiteral("relayed"));
+    Database db;
     db.open(relayed());
-    db.connection(); // the session's settings, which wait for the first statement, sent
+    db.execute("select 1"); // the session's settings, which wait for the first statement, sent
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         relay_->resetTurns();
-        for (const QString& sql : c.statements) {
-            QSqlQuery q(db.connection());
-            EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        }
+        for (const QString& sql : c.statements)
+            EXPECT_NO_THROW(db.execute(sql)) << sql.toStdString();
         EXPECT_EQ(relay_->turns(), c.turns);
     }
 }
@@ -147,15 +145,15 @@ TEST_F(RelayTest, LargeRequestAndAnswerPassWhole) {
 }
 
 TEST_F(RelayTest, DelayAddsTheRoundTripOnceToEachStatement) {
-    Database db(QStringLiteral("relayed"));
+    Database db;
     db.open(relayed());
-    QSqlQuery q(db.connection());
+    db.execute("select 1"); // the session's settings, which wait for the first statement, sent
     // The fastest of a few runs, so a busy machine does not make a run look delayed.
     auto fastest = [&] {
         auto best = std::chrono::steady_clock::duration::max();
         for (int i = 0; i < 3; ++i) {
             const auto start = std::chrono::steady_clock::now();
-            EXPECT_TRUE(q.exec("select 1"));
+            EXPECT_NO_THROW(db.execute("select 1"));
             best = std::min(best, std::chrono::steady_clock::now() - start);
         }
         return best;
@@ -202,9 +200,9 @@ TEST_F(RelayTest, SilentLinkStaysOpenAndPassesNothing) {
 }
 
 TEST_F(RelayTest, DroppedConnectionsEndAtBothEnds) {
-    Database db(QStringLiteral("relayed"));
+    Database db;
     db.open(relayed());
-    db.connection(); // the session's settings, which wait for the first statement, sent
+    db.execute("select 1"); // the session's settings, which wait for the first statement, sent
     Pg conn = pgThroughRelay("relay_drop");
     ASSERT_TRUE(selectOne(conn.get()));
     const QString sessions = "select count(*) from pg_stat_activity where "
@@ -215,8 +213,7 @@ TEST_F(RelayTest, DroppedConnectionsEndAtBothEnds) {
     // The client learns of it without sending anything.
     EXPECT_TRUE(readableWithin(conn.get(), 1000ms));
     EXPECT_FALSE(selectOne(conn.get()));
-    QSqlQuery q(db.connection());
-    EXPECT_FALSE(q.exec("select 1"));
+    EXPECT_THROW(db.execute("select 1"), DatabaseError);
     // The server's session ends too.
     int left = 1;
     for (int i = 0; i < 100 && left > 0; ++i) {

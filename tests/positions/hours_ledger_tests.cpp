@@ -183,7 +183,7 @@ TEST_F(HoursLedgerTest, ParallelDayRulesLeaveOneRowWithTheRightSums) {
     for (int c = 0; c < 8; ++c) {
         clients.emplace_back([&, c] {
             try {
-                Database db(QString("client%1").arg(c));
+                Database db;
                 db.open(settings());
                 TDataModule6 dm(db);
                 HoursLedger ledger(dm);

@@ -138,9 +138,12 @@ TEST_F(JournalTest, TheProgramsRoleCannotChangeTheJournal) {
           "insert into accounts_dep.sdelka_journal(table_name, action) values ('smena', 'insert')",
           "select accounts_dep.sdelka_journal_write('smena', 1, 'insert', 1, null, null, null, "
           "'')"}) {
-        QSqlQuery q(db_->connection());
-        EXPECT_FALSE(q.exec(QString::fromLatin1(statement))) << statement;
-        EXPECT_EQ(q.lastError().nativeErrorCode(), "42501") << statement;
+        try {
+            db_->execute(QString::fromLatin1(statement));
+            ADD_FAILURE() << statement << " was not refused";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(e.text().contains("permission denied")) << e.what();
+        }
     }
     EXPECT_EQ(scalar("select string_agg(action || ' ' || left(changes, 40), ', ') from "
                      "accounts_dep.sdelka_journal where table_name = 'smena'")

@@ -242,7 +242,7 @@ TEST_F(MonthCloseTest, SavesRacingACloseLandBeforeItOrAreRefused) {
     std::atomic<bool> stop{false};
     std::atomic<int> refused{0};
     const auto save = [&](int worker, int first) {
-        Database db(QStringLiteral("racer%1").arg(worker));
+        Database db;
         db.open(settings());
         TDataModule6 dm(db);
         PositionStore store(dm);
