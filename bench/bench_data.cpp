@@ -66,19 +66,25 @@ QString driverName(const ConnectionSettings& s) {
 
 } // namespace
 
-QSqlDatabase driverConnection(Database& db) {
-    const ConnectionSettings& s = db.settings();
-    const QString name = driverName(s);
-    if (QSqlDatabase::contains(name))
-        return QSqlDatabase::database(name);
+QSqlDatabase openDriverConnection(const QString& name, const ConnectionSettings& s) {
     QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     connection.setHostName(s.server);
     connection.setPort(s.port);
     connection.setDatabaseName(s.database);
     connection.setUserName(s.user);
     connection.setPassword(s.password);
+    connection.setConnectOptions(QStringLiteral("sslmode=%1").arg(s.sslMode));
     if (!connection.open())
         throw std::runtime_error(connection.lastError().text().toStdString());
+    return connection;
+}
+
+QSqlDatabase driverConnection(Database& db) {
+    const ConnectionSettings& s = db.settings();
+    const QString name = driverName(s);
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name);
+    QSqlDatabase connection = openDriverConnection(name, s);
     QSqlQuery q(connection);
     if (!q.exec(QStringLiteral(
             "select set_config('DateStyle', 'ISO, DMY', false), set_config('jit', 'off', false), "

@@ -62,6 +62,9 @@ QString benchHost();
 // own (date style, no JIT, the work memory): the bare statements the program's are measured
 // against run on it. Opened on first use, closed with its benchmark database.
 QSqlDatabase driverConnection(Database& db);
+// A connection of Qt's driver under that name, opened with the settings' server, database, user
+// and SSL mode.
+QSqlDatabase openDriverConnection(const QString& name, const ConnectionSettings& s);
 
 // Times `sdelka export KIND --month MM.YYYY --out FILE` on a benchmark database, run in this
 // process as the command runs it; the file must be written each time. The last file is handed

@@ -454,16 +454,7 @@ struct LoggedIn {
 class BareClient {
 public:
     explicit BareClient(BenchDatabase& table) {
-        const ConnectionSettings s = table.settingsThrough(RelayHost, relay().port());
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), Name);
-        db.setHostName(s.server);
-        db.setPort(s.port);
-        db.setDatabaseName(s.database);
-        db.setUserName(s.user);
-        db.setPassword(s.password);
-        db.setConnectOptions(QStringLiteral("sslmode=%1").arg(s.sslMode));
-        if (!db.open())
-            throw std::runtime_error(db.lastError().text().toStdString());
+        openDriverConnection(Name, table.settingsThrough(RelayHost, relay().port()));
     }
     ~BareClient() {
         QSqlDatabase::database(Name, false).close();
