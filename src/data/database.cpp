@@ -472,8 +472,8 @@ std::optional<QByteArray> serverText(const QVariant& value) {
     }
 }
 
-// The column types as the driver reads them, so that rows read together look the same as rows
-// read one statement at a time.
+// The server's column types and the value types the program reads them as: whole numbers as
+// integers, numeric as the server's exact text, dates and times as Qt's, the rest as text.
 constexpr Oid BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, OidOid = 26, Float4Oid = 700,
               Float8Oid = 701, DateOid = 1082, TimeOid = 1083, TimestampOid = 1114,
               TimestampTzOid = 1184, NumericOid = 1700, ByteaOid = 17;

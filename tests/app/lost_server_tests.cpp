@@ -1,10 +1,13 @@
 // The server goes away while the program holds its connection and comes back later: the
 // action in between shows the driver's text and the next one after the return just works.
-// Each test runs its own cluster, so stopping it never disturbs the tests running beside it.
+// Each test runs its own cluster, so stopping it never disturbs the tests running beside it, and
+// runs twice: on the cluster's socket and through a relay on the loopback, as a workstation
+// reaches the server over its network.
 
 #include "data/command.h"
 #include "data/statement.h"
 #include "register/register_screen.h"
+#include "relay/relay.h"
 #include "support/screen_helpers.h"
 #include "timesheets/group_timesheet_screens.h"
 #include "timesheets/household_screens.h"
@@ -103,7 +106,9 @@ private:
     bool initialised_ = false;
 };
 
-class LostServerTest : public ::testing::Test {
+enum class Link { Socket, Relay };
+
+class LostServerTest : public ::testing::TestWithParam<Link> {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(cluster.init());
@@ -130,6 +135,12 @@ protected:
         ConnectionSettings s;
         s.database = QStringLiteral("sdelka");
         s.server = cluster.socket();
+        if (GetParam() == Link::Relay) {
+            relay = std::make_unique<sdelka::testing::Relay>(
+                (cluster.socket() + QStringLiteral("/.s.PGSQL.5432")).toStdString());
+            s.server = QStringLiteral("127.0.0.1");
+            s.port = relay->port();
+        }
         ASSERT_NO_THROW(db->open(s));
     }
     void TearDown() override {
@@ -140,8 +151,14 @@ protected:
     QString mark() { return cluster.sql("select ok from accounts_dep.smena where id = 1"); }
 
     PrivateCluster cluster;
+    std::unique_ptr<sdelka::testing::Relay> relay;
     std::unique_ptr<Database> db;
 };
+
+INSTANTIATE_TEST_SUITE_P(Links, LostServerTest, ::testing::Values(Link::Socket, Link::Relay),
+                         [](const ::testing::TestParamInfo<Link>& info) {
+                             return info.param == Link::Socket ? "OnTheSocket" : "ThroughARelay";
+                         });
 
 // The driver's own words about the lost server, not a text of the program.
 bool saysTheServerIsGone(const QString& text) {
@@ -161,7 +178,7 @@ qint64 clickRefresh(TForm1& reg) {
 // waits for the server.
 constexpr qint64 FailedActionBoundMs = 15000;
 
-TEST_F(LostServerTest, TheRegisterShowsTheDriversTextAndWorksAgainWhenTheServerReturns) {
+TEST_P(LostServerTest, TheRegisterShowsTheDriversTextAndWorksAgainWhenTheServerReturns) {
     TDataModule6 dm(*db);
     dm.setReporter([](const QString& text) { showError(text); });
     dm.setShiftParams(QVariant(), QStringLiteral("ta"));
@@ -203,7 +220,7 @@ TEST_F(LostServerTest, TheRegisterShowsTheDriversTextAndWorksAgainWhenTheServerR
     EXPECT_EQ(reg.DBGrid2->model()->index(0, 10).data().toString(), "ok");
 }
 
-TEST_F(LostServerTest, TheMonthEndScreensShowTheDriversTextAndWriteNothingHalfway) {
+TEST_P(LostServerTest, TheMonthEndScreensShowTheDriversTextAndWriteNothingHalfway) {
     TDataModule6 dm(*db);
     TForm24 entry(dm);
     TForm25 list(dm, entry);
@@ -273,7 +290,7 @@ TEST_F(LostServerTest, TheMonthEndScreensShowTheDriversTextAndWriteNothingHalfwa
     EXPECT_TRUE(log.empty()) << log.last().toStdString();
 }
 
-TEST_F(LostServerTest, TheMonthCloseShowsTheDriversTextAndClosesNothingHalfway) {
+TEST_P(LostServerTest, TheMonthCloseShowsTheDriversTextAndClosesNothingHalfway) {
     TDataModule6 dm(*db);
     MonthCloseScreen screen(dm);
     screen.prepare();
@@ -302,7 +319,7 @@ TEST_F(LostServerTest, TheMonthCloseShowsTheDriversTextAndClosesNothingHalfway) 
 
 // The read-only screens of the month's history and check: their read with the server gone
 // shows the driver's text, and the same click reads again once it is back.
-TEST_F(LostServerTest, TheJournalAndTheMonthCheckShowTheDriversTextAndReadAgainLater) {
+TEST_P(LostServerTest, TheJournalAndTheMonthCheckShowTheDriversTextAndReadAgainLater) {
     TDataModule6 dm(*db);
     RowHistoryScreen history(dm);
     JournalScreen journal(dm, history);
@@ -332,7 +349,7 @@ TEST_F(LostServerTest, TheJournalAndTheMonthCheckShowTheDriversTextAndReadAgainL
     }
 }
 
-TEST_F(LostServerTest, ACommitThatLosesTheServerFailsAndLeavesNoTransactionBehind) {
+TEST_P(LostServerTest, ACommitThatLosesTheServerFailsAndLeavesNoTransactionBehind) {
     Command insert(*db, QStringLiteral("insert"),
                    QStringLiteral("insert into accounts_dep.vid_oper(id, vid) values "
                                   "(:id, 'Шлифовка')"));

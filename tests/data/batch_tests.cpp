@@ -4,6 +4,11 @@
 #include "support/db_fixture.h"
 
 #include <QDate>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <chrono>
 #include <optional>
@@ -45,39 +50,52 @@ protected:
 
 } // namespace
 
-TEST_F(BatchTest, RowsReadTogetherAreTheRowsReadOneByOne) {
-    auto opened = [&](bool together) {
-        auto set = std::make_unique<DataSet>(*db_, QStringLiteral("kinds"), EveryKind);
-        set->setParam(QStringLiteral("value"), 5);
-        set->setParam(QStringLiteral("day"), QDate(2026, 2, 28));
-        set->setParam(QStringLiteral("empty"), QString());
+// The program reads rows over libpq itself; each kind of column comes as Qt's own driver gives it
+// (the types the screens and rules were written against), read alone or with other statements.
+TEST_F(BatchTest, RowsAreReadAsQtsDriverReadsThem) {
+    const QVariantMap values{{QStringLiteral("value"), 5},
+                             {QStringLiteral("day"), QDate(2026, 2, 28)},
+                             {QStringLiteral("empty"), QString()}};
+    QSqlQuery driver(QSqlDatabase::database(QStringLiteral("test-fixture")));
+    driver.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    ASSERT_TRUE(driver.prepare(EveryKind)) << driver.lastError().text().toStdString();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        driver.bindValue(QLatin1Char(':') + it.key(), it.value());
+    // The driver would send a null text as null; the program sends it as an empty text.
+    driver.bindValue(QStringLiteral(":empty"), QStringLiteral(""));
+    ASSERT_TRUE(driver.exec() && driver.next()) << driver.lastError().text().toStdString();
+    const QSqlRecord expected = driver.record();
+
+    for (const bool together : {false, true, true}) {
+        SCOPED_TRACE(together ? "read with another statement" : "read alone");
+        DataSet set(*db_, QStringLiteral("kinds"), EveryKind);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            set.setParam(it.key(), it.value());
         if (together) {
             Batch batch(*db_);
-            batch.open(*set);
+            batch.add(QStringLiteral("select 1 as one"));
+            batch.open(set);
             batch.run();
         } else {
-            set->open();
+            set.open();
         }
-        return set;
-    };
-    // Read together twice after a read of the driver's own: the second time the statement is
-    // prepared already and the driver's row-by-row mode may still be set.
-    opened(false);
-    opened(true);
-    const auto alone = opened(false);
-    const auto together = opened(true);
-    ASSERT_EQ(together->fieldNames(), alone->fieldNames());
-    ASSERT_EQ(together->recordCount(), 1);
-    for (int c = 0; c < alone->fieldNames().size(); ++c) {
-        const QVariant a = alone->value(0, c);
-        const QVariant b = together->value(0, c);
-        EXPECT_EQ(b.metaType(), a.metaType()) << alone->fieldNames()[c].toStdString();
-        EXPECT_EQ(b.isNull(), a.isNull()) << alone->fieldNames()[c].toStdString();
-        EXPECT_EQ(b, a) << alone->fieldNames()[c].toStdString();
-        EXPECT_EQ(together->isDecimalColumn(c), alone->isDecimalColumn(c));
+        ASSERT_EQ(set.recordCount(), 1);
+        ASSERT_EQ(set.fieldNames().size(), expected.count());
+        for (int c = 0; c < expected.count(); ++c) {
+            const std::string name = expected.fieldName(c).toStdString();
+            ASSERT_EQ(set.fieldNames()[c].toStdString(), name);
+            const QVariant a = expected.value(c);
+            const QVariant b = set.value(0, c);
+            EXPECT_EQ(b.metaType(), a.metaType()) << name;
+            EXPECT_EQ(b.isNull(), a.isNull()) << name;
+            EXPECT_EQ(b, a) << name;
+            EXPECT_EQ(set.isDecimalColumn(c),
+                      expected.field(c).metaType().id() == QMetaType::Double)
+                << name;
+        }
+        EXPECT_EQ(set.value(0, QStringLiteral("empty_text")).toString(), QString(""));
+        EXPECT_FALSE(set.value(0, QStringLiteral("empty_text")).isNull());
     }
-    EXPECT_EQ(together->value(0, QStringLiteral("empty_text")).toString(), QString(""));
-    EXPECT_FALSE(together->value(0, QStringLiteral("empty_text")).isNull());
 }
 
 TEST_F(BatchTest, OneRoundTripForATransactionAndNothingLeftOfARefusedOne) {
