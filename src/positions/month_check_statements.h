@@ -30,7 +30,8 @@ inline const QString MonthCheck = QStringLiteral(
     "where ok is null or ok not in ('ok', 'да') "
     "union all select 2, w_id, data, smena, 'цена ' || coalesce(cena::text, '—') || ', сумма ' || "
     "coalesce(round((kol_vo-brak)*cena::numeric, 2)::text, '—'), 'smena', id from p "
-    "where o_id<7777 and coalesce((kol_vo-brak)*cena::numeric, 0)=0 "
+    "where o_id<7777 and (kol_vo is null or brak is null or cena is null or kol_vo=brak or "
+    "cena=0) "
     "union all select 3, p.w_id, p.data, p.smena, 'кол-во ' || p.kol_vo, 'smena', p.id from p "
     "join cmn_gds_and_srv.gds_and_srv g on g.id=p.i_id where p.o_id<7777 and g.id_msm_bs=6 and "
     "p.kol_vo<>trunc(p.kol_vo) "
@@ -39,9 +40,10 @@ inline const QString MonthCheck = QStringLiteral(
     "union all select 5, w_id, day, null, sum(h) || ' ч. за сутки (смены и хоз. работы)', null, "
     "null from (select w_id, data as day, h from pd union all select w_id, d_date, h from fd) d "
     "group by w_id, day having sum(h)>%3 "
-    "union all select 6, w_id, data, smena, 'цвета ' || (select string_agg(distinct c::text, ', ') "
-    "from unnest(colours) c), 'smena', id from (select w_id, data, smena, array_agg(color) as "
-    "colours, min(id) as id from p where o_id<7777 group by w_id, o_id, i_id, data, smena having "
+    "union all select 6, w_id, data, smena, 'цвета ' || (select string_agg(distinct s.color::text, "
+    "', ') from accounts_dep.smena s where s.data=t.data and s.smena=t.smena and s.w_id=t.w_id and "
+    "s.o_id=t.o_id and s.i_id=t.i_id), 'smena', id from (select w_id, o_id, i_id, data, smena, "
+    "min(id) as id from p where o_id<7777 group by w_id, o_id, i_id, data, smena having "
     "min(color)<>max(color)) t "
     "union all select 7, p.w_id, p.data, p.smena, round(p.kol_vo/p.time, 1) || ' шт./ч при "
     "обычных ' || round(u.m::numeric, 1), 'smena', p.id from p join usual u on u.w_id=p.w_id and "
@@ -64,16 +66,23 @@ inline const QString MonthCheck = QStringLiteral(
     "union all select 11, w_id, null, null, case when money=0 then hours || ' ч. в табеле без "
     "денег' else to_char(money, 'FM9999999990.00') || ' р. без часов в табеле' end, null, null "
     "from (select w_id, sum(m) as money, sum(h) as hours from (select w_id, "
-    "(kol_vo-brak)*cena::numeric as m, 0 as h from p union all select w_id, cnt*price, 0 from f "
-    "union all select w_id, 0, h from ledger) x group by w_id) t "
+    "sum((kol_vo-brak)*cena::numeric) as m, 0 as h from p group by w_id union all select w_id, "
+    "sum(cnt*price), 0 from f group by w_id union all select w_id, 0, sum(h) from ledger group by "
+    "w_id) x group by w_id) t "
     "where (money=0) <> (hours=0)), "
     // The workers in the order of their names, so that the findings sort on numbers.
     "named as (select id, coalesce(trim(fio), '') as fio, row_number() over (order by "
     "coalesce(trim(fio), ''), id) as place from accounts_dep.person) "
     "select found.kind, %6 as kind_name, found.w_id, coalesce(w.fio, '') as fio, found.day, "
     "found.shift, found.detail, found.table_name, found.row_id from found left join named w on "
-    "w.id=found.w_id order by found.kind, w.place nulls first, found.w_id, found.day, "
-    "found.shift, found.row_id");
+    "w.id=found.w_id order by "
+    // By kind, worker, day and shift, the empty day and shift last; then the row. Tens of
+    // thousands of rows tie on the kind, and on one number (kind, the worker's place, the day of
+    // the month, the shift) they sort several times faster than on their six columns, which
+    // then only break the rare ties (a worker not in the person table, a row of the same day).
+    "(found.kind::int8 << 56) + (coalesce(w.place, 0) << 9) + case when w.place is null then 0 "
+    "else (coalesce(extract(day from found.day)::int, 32) << 3) + coalesce(found.shift, 7) end, "
+    "w.place nulls first, found.w_id, found.day, found.shift, found.row_id");
 
 // What a position about to be saved would add to its worker's day, and his usual output per hour
 // of its operation over the three months before its day (none with fewer than %1 positions).
