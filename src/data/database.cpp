@@ -133,8 +133,8 @@ void Database::prepare(const QString& numberedSql) {
         QString::fromLatin1(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
     PQclear(result);
     if (!prepared)
-        throw rawFailure(text.trimmed().isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)) : text,
-                         state);
+        throw failure(text.trimmed().isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)) : text,
+                      state);
     prepared_.insert(numberedSql, name);
 }
 
@@ -302,8 +302,7 @@ void Database::run(const QByteArray& sql) {
     const QString state =
         QString::fromLatin1(last ? PQresultErrorField(last, PG_DIAG_SQLSTATE) : nullptr);
     PQclear(last);
-    throw rawFailure(text.trimmed().isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)) : text,
-                     state);
+    throw failure(text.trimmed().isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)) : text, state);
 }
 
 void Database::setSessionValue(const QString& name, const QString& value) {
@@ -364,7 +363,7 @@ QString Database::lostText(const QString& driverText) const {
     return sentence + QLatin1Char('\n') + driverText.trimmed();
 }
 
-DatabaseError Database::rawFailure(const QString& driverText, const QString& state) {
+DatabaseError Database::failure(const QString& driverText, const QString& state) {
     if (connectionLost(state)) {
         lost_ = true;
         transactionDepth_ = 0;
@@ -580,7 +579,7 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
     const bool ending = commit && transactionDepth_ == 1;
     // What each result of the pipeline answers: a statement of the transaction's own (BEGIN,
     // COMMIT, settings), a prepare, or the statement of that index.
-    enum class Step { Plain, Prepare, Statement, Sync };
+    enum class Step { Plain, Prepare, Statement };
     struct Expected {
         Step step;
         int index;
@@ -589,19 +588,20 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
     std::vector<Expected> expected;
     const Waiting waiting(*this);
     if (PQenterPipelineMode(conn) != 1)
-        throw rawFailure(QString::fromUtf8(PQerrorMessage(conn)), {});
+        throw failure(QString::fromUtf8(PQerrorMessage(conn)), {});
     auto plain = [&](const QByteArray& sql) {
         PQsendQueryParams(conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
         expected.push_back({Step::Plain, -1, {}});
     };
-    // The session's settings that wait go first, in a part of the pipeline of their own: a
-    // transaction rolled back after them does not undo them.
-    int sessionStep = -1;
+    // The session's settings that wait go first, in a transaction of their own: one rolled back
+    // after them does not undo them, and a refused one stops the rest. A Sync between them and
+    // the rest would send the pipeline in two writes.
+    int sessionEnd = -1;
     if (const QString session = pendingSessionSelect(); !session.isEmpty()) {
-        sessionStep = int(expected.size());
+        plain("BEGIN");
         plain(session.toUtf8());
-        PQpipelineSync(conn);
-        expected.push_back({Step::Sync, -1, {}});
+        plain("COMMIT");
+        sessionEnd = int(expected.size()) - 1;
     }
     // Statements assembled per day or per column are few; a bound keeps the server's share of
     // prepared statements small all the same.
@@ -666,11 +666,6 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
             const ExecStatusType status = PQresultStatus(r);
             if (status == PGRES_PIPELINE_SYNC) {
                 PQclear(r);
-                // The end of the session's part, then the rest; the last ends the pipeline.
-                if (at < expected.size() && expected[at].step == Step::Sync) {
-                    ++at;
-                    continue;
-                }
                 break;
             }
             if (at < expected.size()) {
@@ -690,15 +685,15 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
         }
     }
     if (PQstatus(conn) == CONNECTION_BAD)
-        throw rawFailure(error.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)) : error, state);
+        throw failure(error.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)) : error, state);
     PQexitPipelineMode(conn);
-    if (sessionStep >= 0 && (error.isEmpty() || errorAt != std::size_t(sessionStep))) {
+    if (sessionEnd >= 0 && (error.isEmpty() || errorAt > std::size_t(sessionEnd))) {
         pendingSession_.clear();
         pendingWorkMem_ = false;
     }
     // A refused statement leaves the transaction for its owner to roll back.
     if (!error.isEmpty())
-        throw rawFailure(error, state);
+        throw failure(error, state);
     if (ending)
         transactionDepth_ = 0;
     return answers;

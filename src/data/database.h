@@ -141,7 +141,7 @@ private:
                            const QString& alsoSelect = {}) const;
     // The DatabaseError of a refused statement or pipeline: the connection marked lost when the
     // server has gone, and then a Russian sentence before the driver's text.
-    DatabaseError rawFailure(const QString& driverText, const QString& state);
+    DatabaseError failure(const QString& driverText, const QString& state);
     QString lostText(const QString& driverText) const;
     friend class Waiting;
     // The text as a quoted literal of the server's syntax.
