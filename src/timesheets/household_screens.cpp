@@ -379,8 +379,9 @@ void TForm25::remove() {
     if (!askYesNo(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление")))
         return;
     const int row = fatigue.recNo();
-    HouseholdStore(dm_).remove(fatigue.field(QStringLiteral("id")).toInt());
-    reloadAt(row);
+    HouseholdStore(dm_).remove(fatigue.field(QStringLiteral("id")).toInt(),
+                               [this](Batch& batch) { batch.open(fatigue); });
+    keepRow(row);
 }
 
 void TForm25::recomputeAveragePrices() {

@@ -75,26 +75,30 @@ int HouseholdStore::insert(const HouseholdEntry& entry, const Refresh& refresh) 
 void HouseholdStore::update(int id, const HouseholdEntry& entry, const Refresh& refresh) {
     Transaction tx(dm_.ADO_DB);
     const Place before = placeOf(id);
-    if (!before.found)
-        return; // deleted at another workstation meanwhile: nothing left to change
-    QVariantMap values = valuesOf(entry);
-    values.insert(QStringLiteral("id"), id);
     Batch finish(dm_.ADO_DB);
-    finish.add(sql::UpdateEntry, values);
-    writeDays({before.key, entry.key}, before.day, finish);
+    // An entry deleted at another workstation meanwhile leaves nothing to change; the list shows
+    // it gone.
+    if (before.found) {
+        QVariantMap values = valuesOf(entry);
+        values.insert(QStringLiteral("id"), id);
+        finish.add(sql::UpdateEntry, values);
+        writeDays({before.key, entry.key}, before.day, finish);
+    }
     if (refresh)
         refresh(finish);
     finish.runAndCommit(tx);
 }
 
-void HouseholdStore::remove(int id) {
+void HouseholdStore::remove(int id, const Refresh& refresh) {
     Transaction tx(dm_.ADO_DB);
     const Place before = placeOf(id);
-    if (!before.found)
-        return;
     Batch finish(dm_.ADO_DB);
-    finish.add(sql::DeleteEntry, {{QStringLiteral("id"), id}});
-    writeDays({before.key}, before.day, finish);
+    if (before.found) {
+        finish.add(sql::DeleteEntry, {{QStringLiteral("id"), id}});
+        writeDays({before.key}, before.day, finish);
+    }
+    if (refresh)
+        refresh(finish);
     finish.runAndCommit(tx);
 }
 

@@ -36,7 +36,7 @@ public:
     // A changed entry keeps its day; the day is recomputed under the old keys and the new ones.
     void update(int id, const HouseholdEntry& entry, const Refresh& refresh = {});
     // The day of the deleted entry's keys is recomputed: emptied when no entry is left.
-    void remove(int id);
+    void remove(int id, const Refresh& refresh = {});
 
     // Every average-piecework entry of the month gets the worker's piecework earnings of the
     // month per hour, raised for night work and doubled on a day off; the number of entries.
