@@ -224,8 +224,16 @@ QString Database::pendingSessionSelect() const {
             : QString());
 }
 
+QString Database::sessionSelectToSend() const {
+    // Inside a transaction already open on the server they would end it or be undone with it:
+    // they wait for its end.
+    if (transactionDepth_ > 0 && !beginPending_)
+        return {};
+    return pendingSessionSelect();
+}
+
 void Database::sendPendingSession() {
-    const QString select = pendingSessionSelect();
+    const QString select = sessionSelectToSend();
     if (select.isEmpty())
         return;
     auto values = std::exchange(pendingSession_, {});
@@ -273,7 +281,6 @@ void Database::run(const QByteArray& sql) {
     PGconn* conn = conn_;
     if (!conn)
         throw DatabaseError(lostText(QStringLiteral("соединение закрыто")));
-    sendPendingSession();
     if (logSql())
         std::fprintf(stderr, "SQL: %s\n", sql.constData());
     countRoundTrip();
@@ -344,6 +351,7 @@ void Database::ensureConnected() {
 
 void Database::execute(const QString& sql) {
     ensureConnected();
+    sendPendingSession();
     sendPendingBegin();
     run(sql.toUtf8());
 }
@@ -597,7 +605,7 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
     // after them does not undo them, and a refused one stops the rest. A Sync between them and
     // the rest would send the pipeline in two writes.
     int sessionEnd = -1;
-    if (const QString session = pendingSessionSelect(); !session.isEmpty()) {
+    if (const QString session = sessionSelectToSend(); !session.isEmpty()) {
         plain("BEGIN");
         plain(session.toUtf8());
         plain("COMMIT");

@@ -131,6 +131,8 @@ private:
     void applySessionSettings();
     // The statement that sets the session's settings not yet sent; empty when none wait.
     QString pendingSessionSelect() const;
+    // The same when they may be sent now: not inside a transaction open on the server.
+    QString sessionSelectToSend() const;
     // Sends the session's settings that wait, on their own.
     void sendPendingSession();
     // Whether a statement refused with that state found the connection gone.

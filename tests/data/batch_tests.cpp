@@ -157,6 +157,30 @@ TEST_F(BatchTest, OneRoundTripForATransactionAndNothingLeftOfARefusedOne) {
     EXPECT_EQ(relay_->turns(), 0);
 }
 
+// A session's setting made inside a transaction open on the server neither ends it nor goes
+// with it: it is sent after the transaction, which its owner may still roll back.
+TEST_F(BatchTest, ASessionSettingWaitsForTheOpenTransaction) {
+    seedCatalog();
+    const QString count =
+        QStringLiteral("select count(*) as cnt from accounts_dep.person where fio = 'Откат'");
+    const QString roleSet =
+        QStringLiteral("select (current_setting('sdelka.role', true) = 'мастер')::int as set");
+    {
+        Transaction tx(*db_);
+        Batch first(*db_);
+        first.add(QStringLiteral("insert into accounts_dep.person(fio, s_staffpos_hl) values "
+                                 "('Откат', '')"));
+        first.run();
+        db_->setSessionValue(QStringLiteral("sdelka.role"), QStringLiteral("мастер"));
+        Batch second(*db_);
+        const int inside = second.add(count);
+        second.run();
+        EXPECT_EQ(second.first(inside, QStringLiteral("cnt")).toInt(), 1);
+    } // rolled back
+    EXPECT_EQ(scalar(count).toInt(), 0);
+    EXPECT_EQ(readInt(*db_, roleSet, QStringLiteral("set")), 1);
+}
+
 TEST_F(BatchTest, ADeadLinkIsToldInRussianWithinItsLimitAndTheNextActionConnectsAgain) {
     Database& far = throughRelay(1, 1);
     EXPECT_EQ(readInt(far, QStringLiteral("select 1 as one"), QStringLiteral("one")), 1);
