@@ -14,7 +14,6 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <utility>
 
 namespace sdelka {
 
@@ -127,14 +126,9 @@ void Database::prepare(const QString& numberedSql) {
         const Waiting waiting(*this);
         result = PQprepare(conn, name.constData(), numberedSql.toUtf8().constData(), 0, nullptr);
     }
-    const bool prepared = result && PQresultStatus(result) == PGRES_COMMAND_OK;
-    const QString text = QString::fromUtf8(result ? PQresultErrorMessage(result) : "");
-    const QString state =
-        QString::fromLatin1(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
+    if (!result || PQresultStatus(result) != PGRES_COMMAND_OK)
+        throw failure(result);
     PQclear(result);
-    if (!prepared)
-        throw failure(text.trimmed().isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)) : text,
-                      state);
     prepared_.insert(numberedSql, name);
 }
 
@@ -214,7 +208,11 @@ void Database::applySessionSettings() {
     pendingWorkMem_ = true;
 }
 
-QString Database::pendingSessionSelect() const {
+QString Database::sessionSelectToSend() const {
+    // Inside a transaction already open on the server they would end it or be undone with it:
+    // they wait for its end.
+    if (transactionDepth_ > 0 && !beginPending_)
+        return {};
     return settingsSelect(
         pendingSession_, false,
         pendingWorkMem_
@@ -224,30 +222,18 @@ QString Database::pendingSessionSelect() const {
             : QString());
 }
 
-QString Database::sessionSelectToSend() const {
-    // Inside a transaction already open on the server they would end it or be undone with it:
-    // they wait for its end.
-    if (transactionDepth_ > 0 && !beginPending_)
-        return {};
-    return pendingSessionSelect();
-}
-
 void Database::sendPendingSession() {
     const QString select = sessionSelectToSend();
     if (select.isEmpty())
         return;
-    auto values = std::exchange(pendingSession_, {});
-    const bool workMem = std::exchange(pendingWorkMem_, false);
-    try {
-        run(select.toUtf8());
-    } catch (const DatabaseError&) {
-        // A lost connection sets them all again when it is opened anew.
-        if (!lost_) {
-            pendingSession_ = std::move(values);
-            pendingWorkMem_ = workMem;
-        }
-        throw;
-    }
+    // Refused, they stay to be sent again; a lost connection sets them all anew when it opens.
+    run(select.toUtf8());
+    sessionSent();
+}
+
+void Database::sessionSent() {
+    pendingSession_.clear();
+    pendingWorkMem_ = false;
 }
 
 QString Database::literal(const QString& text) const {
@@ -300,16 +286,9 @@ void Database::run(const QByteArray& sql) {
         }
     }
     const ExecStatusType status = last ? PQresultStatus(last) : PGRES_FATAL_ERROR;
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-        PQclear(last);
-        return;
-    }
-    const QString text =
-        QString::fromUtf8(last ? PQresultErrorMessage(last) : PQerrorMessage(conn));
-    const QString state =
-        QString::fromLatin1(last ? PQresultErrorField(last, PG_DIAG_SQLSTATE) : nullptr);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw failure(last);
     PQclear(last);
-    throw failure(text.trimmed().isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)) : text, state);
 }
 
 void Database::setSessionValue(const QString& name, const QString& value) {
@@ -369,6 +348,14 @@ QString Database::lostText(const QString& driverText) const {
                  : QStringLiteral("Нет связи с сервером базы данных. Следующее действие "
                                   "подключится заново.");
     return sentence + QLatin1Char('\n') + driverText.trimmed();
+}
+
+DatabaseError Database::failure(pg_result* result) {
+    const QString text = QString::fromUtf8(result ? PQresultErrorMessage(result) : "").trimmed();
+    const QString state =
+        QString::fromLatin1(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
+    PQclear(result);
+    return failure(text.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn_)) : text, state);
 }
 
 DatabaseError Database::failure(const QString& driverText, const QString& state) {
@@ -695,10 +682,8 @@ std::vector<Database::Answer> Database::sendTogether(const std::vector<Sent>& st
     if (PQstatus(conn) == CONNECTION_BAD)
         throw failure(error.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)) : error, state);
     PQexitPipelineMode(conn);
-    if (sessionEnd >= 0 && (error.isEmpty() || errorAt > std::size_t(sessionEnd))) {
-        pendingSession_.clear();
-        pendingWorkMem_ = false;
-    }
+    if (sessionEnd >= 0 && (error.isEmpty() || errorAt > std::size_t(sessionEnd)))
+        sessionSent();
     // A refused statement leaves the transaction for its owner to roll back.
     if (!error.isEmpty())
         throw failure(error, state);

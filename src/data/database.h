@@ -13,6 +13,7 @@
 #include <vector>
 
 struct pg_conn;
+struct pg_result;
 
 namespace sdelka {
 
@@ -129,12 +130,13 @@ private:
     // its first statement.
     void sendPendingBegin();
     void applySessionSettings();
-    // The statement that sets the session's settings not yet sent; empty when none wait.
-    QString pendingSessionSelect() const;
-    // The same when they may be sent now: not inside a transaction open on the server.
+    // The statement that sets the session's settings not yet sent; empty when none wait or while
+    // a transaction is open on the server.
     QString sessionSelectToSend() const;
     // Sends the session's settings that wait, on their own.
     void sendPendingSession();
+    // The settings that waited have been set.
+    void sessionSent();
     // Whether a statement refused with that state found the connection gone.
     bool connectionLost(const QString& state) const;
     // Sends one text of plain statements; the first one refused throws DatabaseError.
@@ -144,6 +146,8 @@ private:
     // The DatabaseError of a refused statement or pipeline: the connection marked lost when the
     // server has gone, and then a Russian sentence before the driver's text.
     DatabaseError failure(const QString& driverText, const QString& state);
+    // The same for a refused result, cleared here; without one, the connection's own text.
+    DatabaseError failure(pg_result* result);
     QString lostText(const QString& driverText) const;
     friend class Waiting;
     // The text as a quoted literal of the server's syntax.
